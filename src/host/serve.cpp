@@ -1,7 +1,10 @@
 #include "host/serve.h"
 
+#include <cerrno>
 #include <exception>
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>
@@ -25,11 +28,31 @@ std::size_t available_processors() {
   return 1;
 }
 
+// A process started with a standard stream closed would hand that number to the first descriptor opened
+// here (the event loop's own), and then read or write it as if it were the stream. /dev/null fills the gap:
+// an input that is at its end at once, and an output opened for reading only, on which every write fails.
+void fill_closed_standard_descriptors() {
+  constexpr int modes[] = {O_RDONLY, O_RDONLY, O_WRONLY};
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int opened = ::open("/dev/null", modes[fd] | O_CLOEXEC);
+    if (opened < 0) continue;  // nothing better to do: reading or writing it will fail, which ends the run
+    if (opened != fd) {
+      ::dup2(opened, fd);  // dup2 leaves close-on-exec off: the number is the process's stream again
+      ::close(opened);
+    } else {
+      ::fcntl(fd, F_SETFD, 0);
+    }
+  }
+}
+
 }  // namespace
 
 void serve_stdio() {
-  // All connection work runs on this thread, in one event loop; the workers stand by and the blocking
-  // pool does the reads and writes of the standard streams.
+  fill_closed_standard_descriptors();
+  // All connection work runs on this thread, in one event loop, which also waits on the standard streams
+  // when they are pipes or sockets; the workers stand by, and the blocking pool serves streams that are
+  // regular files or /dev/null.
   asio::io_context loop(1);
   asio::thread_pool workers(available_processors());
   support::BlockingPool blocking(blocking_threads);

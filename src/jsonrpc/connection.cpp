@@ -66,8 +66,7 @@ class Connection {
 asio::awaitable<void> Connection::read_loop() {
   FrameReader frames;
   std::optional<Error> failure;
-  bool stop = false;
-  while (!stop) {
+  for (;;) {
     std::string_view body;
     auto status = frames.next(body);
     if (status == FrameReader::Status::body) {
@@ -83,7 +82,8 @@ asio::awaitable<void> Connection::read_loop() {
       } else {
         co_await work_.push(handler_.dispatch(std::move(std::get<Call>(decoded))));
       }
-      stop = output_broken_;
+      // After `exit` nothing more is read: the connection ends now, not at the editor's next message.
+      if (output_broken_ || !handler_.accepts_messages()) break;
       continue;
     }
     if (status == FrameReader::Status::malformed) {
@@ -142,7 +142,8 @@ asio::awaitable<void> Connection::deliver(std::optional<std::string> reply) {
 }
 
 asio::awaitable<void> Connection::write_loop() {
-  constexpr std::size_t batch_bytes = 8 * 1024;
+  // Everything that is ready leaves in one write; only a burst larger than this is split.
+  constexpr std::size_t batch_bytes = 256 * 1024;
   auto& replies = outbound_.replies_;
   auto& notifications = outbound_.notifications_;
   std::string out;
@@ -184,11 +185,12 @@ asio::awaitable<void> Connection::flush(std::string& out) {
   try {
     co_await sink_.write_all(out);
   } catch (const std::system_error&) {
-    // The editor no longer reads what we write; finish quietly.
+    // The editor no longer reads what we write; finish quietly, without waiting for more input.
     output_broken_ = true;
+    source_.stop();
   }
   out.clear();
-  if (out.capacity() > 64 * 1024) out.shrink_to_fit();
+  if (out.capacity() > 1024 * 1024) out.shrink_to_fit();
 }
 
 asio::awaitable<void> run_connection(ByteSource& source, ByteSink& sink, MessageHandler& handler,

@@ -1,12 +1,60 @@
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <system_error>
 
+#include <asio/posix/stream_descriptor.hpp>
+#include <asio/redirect_error.hpp>
+#include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "jsonrpc/stream.h"
 
 namespace tarnu::jsonrpc {
+
+// Readiness events for a non-blocking descriptor that the object does not own.
+class ReadinessWaiter {
+ public:
+  // Null for descriptors that readiness events cannot serve (regular files, /dev/null and other devices).
+  static std::unique_ptr<ReadinessWaiter> attach(int fd, const asio::any_io_executor& executor) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return nullptr;
+    const bool pollable = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) ||
+                          (S_ISCHR(status.st_mode) && ::isatty(fd) == 1);
+    if (!pollable) return nullptr;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return nullptr;
+    // A roomier pipe lets a large document arrive in fewer reads; the kernel may refuse, which costs nothing.
+    if (S_ISFIFO(status.st_mode) && ::fcntl(fd, F_GETPIPE_SZ) < pipe_size) ::fcntl(fd, F_SETPIPE_SZ, pipe_size);
+    return std::unique_ptr<ReadinessWaiter>(new ReadinessWaiter(fd, flags, executor));
+  }
+
+  ~ReadinessWaiter() {
+    descriptor_.release();  // the descriptor belongs to the process, not to us
+    ::fcntl(fd_, F_SETFL, saved_flags_);
+  }
+
+  asio::awaitable<void> wait(asio::posix::descriptor_base::wait_type type) {
+    std::error_code ignored;  // a cancelled wait simply returns; the caller looks again
+    co_await descriptor_.async_wait(type, asio::redirect_error(asio::use_awaitable, ignored));
+  }
+
+  void cancel() { descriptor_.cancel(); }
+
+ private:
+  static constexpr int pipe_size = 1 << 20;
+
+  ReadinessWaiter(int fd, int saved_flags, const asio::any_io_executor& executor)
+      : fd_(fd), saved_flags_(saved_flags), descriptor_(executor, fd) {}
+
+  int fd_;
+  int saved_flags_;
+  asio::posix::stream_descriptor descriptor_;
+};
+
 namespace {
 
 struct IoResult {
@@ -14,40 +62,108 @@ struct IoResult {
   int error;
 };
 
+[[noreturn]] void fail(int error, const char* what) { throw std::system_error(error, std::generic_category(), what); }
+
+bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+sigset_t only_sigpipe() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  return set;
+}
+
 }  // namespace
 
+FdSource::FdSource(int fd, support::BlockingPool& pool) : fd_(fd), pool_(pool) {}
+FdSource::~FdSource() = default;
+
+void FdSource::stop() {
+  stopped_ = true;
+  if (waiter_) waiter_->cancel();
+}
+
 asio::awaitable<std::size_t> FdSource::read_some(std::span<char> buffer) {
-  auto result = co_await support::run_blocking<IoResult>(
-      pool_,
-      [fd = fd_, buffer] {
-        for (;;) {
-          ssize_t n = ::read(fd, buffer.data(), buffer.size());
-          if (n >= 0 || errno != EINTR) return IoResult{n, n < 0 ? errno : 0};
-        }
-      },
-      asio::use_awaitable);
-  if (result.count < 0) throw std::system_error(result.error, std::generic_category(), "read");
-  co_return static_cast<std::size_t>(result.count);
+  if (!settled_) {
+    waiter_ = ReadinessWaiter::attach(fd_, co_await asio::this_coro::executor);
+    settled_ = true;
+  }
+  if (!waiter_) {
+    auto result = co_await support::run_blocking<IoResult>(
+        pool_,
+        [fd = fd_, buffer] {
+          for (;;) {
+            ssize_t n = ::read(fd, buffer.data(), buffer.size());
+            if (n >= 0 || errno != EINTR) return IoResult{n, n < 0 ? errno : 0};
+          }
+        },
+        asio::use_awaitable);
+    if (result.count < 0) fail(result.error, "read");
+    co_return static_cast<std::size_t>(result.count);
+  }
+  // Read first and wait only when there is nothing: a burst of messages is taken without any waiting.
+  for (;;) {
+    if (stopped_) co_return 0;
+    ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+    if (n >= 0) co_return static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    if (!would_block(errno)) fail(errno, "read");
+    co_await waiter_->wait(asio::posix::descriptor_base::wait_read);
+  }
+}
+
+FdSink::FdSink(int fd, support::BlockingPool& pool) : fd_(fd), pool_(pool) {
+  const sigset_t sigpipe = only_sigpipe();
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &sigpipe, &previous);
+  sigpipe_was_blocked_ = sigismember(&previous, SIGPIPE) == 1;
+}
+
+FdSink::~FdSink() {
+  if (sigpipe_was_blocked_) return;
+  const sigset_t sigpipe = only_sigpipe();
+  const timespec now{};
+  while (sigtimedwait(&sigpipe, nullptr, &now) == SIGPIPE) {
+  }
+  pthread_sigmask(SIG_UNBLOCK, &sigpipe, nullptr);
 }
 
 asio::awaitable<void> FdSink::write_all(std::span<const char> bytes) {
-  // One trip to the pool for the whole buffer; the loop there handles partial writes.
-  auto result = co_await support::run_blocking<IoResult>(
-      pool_,
-      [fd = fd_, bytes] {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-          ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-          if (n < 0) {
-            if (errno == EINTR) continue;
-            return IoResult{n, errno};
+  if (!settled_) {
+    waiter_ = ReadinessWaiter::attach(fd_, co_await asio::this_coro::executor);
+    settled_ = true;
+  }
+  if (!waiter_) {
+    // One trip to the pool for the whole buffer; the loop there handles partial writes.
+    auto result = co_await support::run_blocking<IoResult>(
+        pool_,
+        [fd = fd_, bytes] {
+          std::size_t done = 0;
+          while (done < bytes.size()) {
+            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0) {
+              if (errno == EINTR) continue;
+              return IoResult{n, errno};
+            }
+            done += static_cast<std::size_t>(n);
           }
-          done += static_cast<std::size_t>(n);
-        }
-        return IoResult{static_cast<ssize_t>(done), 0};
-      },
-      asio::use_awaitable);
-  if (result.count < 0) throw std::system_error(result.error, std::generic_category(), "write");
+          return IoResult{static_cast<ssize_t>(done), 0};
+        },
+        asio::use_awaitable);
+    if (result.count < 0) fail(result.error, "write");
+    co_return;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n >= 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (!would_block(errno)) fail(errno, "write");
+    co_await waiter_->wait(asio::posix::descriptor_base::wait_write);
+  }
 }
 
 }  // namespace tarnu::jsonrpc

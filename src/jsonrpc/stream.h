@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 
 #include <asio/awaitable.hpp>
@@ -15,6 +16,9 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // Reads at least one byte into `buffer`, or 0 at the end of the input. Throws std::system_error.
   virtual asio::awaitable<std::size_t> read_some(std::span<char> buffer) = 0;
+  // Ends a read that is waiting for input, and every later one, as if the input had ended. For use when
+  // nobody hears the connection any more; sources whose reads never wait for long may ignore it.
+  virtual void stop() {}
 };
 
 class ByteSink {
@@ -24,26 +28,47 @@ class ByteSink {
   virtual asio::awaitable<void> write_all(std::span<const char> bytes) = 0;
 };
 
-// A file descriptor read or written with plain blocking calls on pool threads: it works the same for
-// pipes, regular files and /dev/null, none of which needs to be pollable.
+class ReadinessWaiter;
+
+// A file descriptor of either kind:
+// - pipes, sockets and terminals are made non-blocking and served by the event loop, which waits for
+//   readiness only when the descriptor has nothing to give (or no room to take): no thread hand-off per
+//   message, and a waiting read can be ended at once;
+// - regular files and /dev/null cannot be waited on, but never wait long either: plain blocking calls on
+//   pool threads.
+// The kind is settled on first use, on the executor of that use. The descriptor's status flags are put back
+// as they were when the object goes; the descriptor itself is not closed.
 class FdSource final : public ByteSource {
  public:
-  FdSource(int fd, support::BlockingPool& pool) : fd_(fd), pool_(pool) {}
+  FdSource(int fd, support::BlockingPool& pool);
+  ~FdSource() override;
   asio::awaitable<std::size_t> read_some(std::span<char> buffer) override;
+  void stop() override;
 
  private:
   int fd_;
   support::BlockingPool& pool_;
+  std::unique_ptr<ReadinessWaiter> waiter_;
+  bool settled_ = false;
+  bool stopped_ = false;
 };
 
+// Writing to a pipe whose reader has gone raises SIGPIPE on the writing thread, which for a pipe is the
+// thread that runs the event loop. The interpreter ignores that signal, but an embedding program may not: the
+// sink holds it blocked on the thread that creates it, for its lifetime, and consumes one raised meanwhile
+// before letting it through again. Create and use it on the event loop's thread.
 class FdSink final : public ByteSink {
  public:
-  FdSink(int fd, support::BlockingPool& pool) : fd_(fd), pool_(pool) {}
+  FdSink(int fd, support::BlockingPool& pool);
+  ~FdSink() override;
   asio::awaitable<void> write_all(std::span<const char> bytes) override;
 
  private:
   int fd_;
   support::BlockingPool& pool_;
+  std::unique_ptr<ReadinessWaiter> waiter_;
+  bool settled_ = false;
+  bool sigpipe_was_blocked_ = false;
 };
 
 }  // namespace tarnu::jsonrpc

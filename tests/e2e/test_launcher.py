@@ -1,6 +1,7 @@
 """The launcher as editors start it: its command line, and the standard streams it may be handed."""
 
 import os
+import pty
 import select
 import subprocess
 import sys
@@ -95,6 +96,92 @@ class StreamsTest(unittest.TestCase):
                 _, err = process.communicate(completions, timeout=60)
                 self.assertEqual(process.returncode, 0, "exit status")
                 self.assertEqual(err, b"", "the server wrote to stderr")
+
+
+INITIALIZE = ('{"jsonrpc":"2.0","id":1,"method":"initialize","params":'
+              '{"processId":null,"rootUri":null,"capabilities":{}}}')
+
+
+class EndOfSessionTest(unittest.TestCase):
+    def test_exit_ends_the_process_while_the_editor_keeps_the_pipe_open(self):
+        # As an editor stops a server: shutdown, exit, and the pipe stays open until the editor itself quits.
+        server = transcript.start(self, [LAUNCHER, "--stdio"])
+        transcript.play(self, server, HANDSHAKE + """
+            -> {"jsonrpc":"2.0","id":2,"method":"shutdown"}
+            <- {"jsonrpc":"2.0","result":null,"id":2}
+            -> {"jsonrpc":"2.0","method":"exit"}
+        """)
+        self.assertEqual(server.expect_end(timeout=2), 0)
+        self.assertEqual(server.stderr(), b"")
+
+    def test_messages_after_exit_in_the_same_read_are_not_answered(self):
+        server = transcript.start(self, [LAUNCHER])
+        server.write(transcript.frame(INITIALIZE) + transcript.frame('{"jsonrpc":"2.0","method":"exit"}') +
+                     transcript.frame('{"jsonrpc":"2.0","id":2,"method":"shutdown"}'))
+        # The initialize still running at exit is cancelled; the shutdown behind exit is never read.
+        server.expect('{"jsonrpc":"2.0","error":{"code":-32800,"message":"Canceled"},"id":1}')
+        self.assertEqual(server.expect_end(timeout=2), 0)
+
+
+class ClosedStandardStreamsTest(unittest.TestCase):
+    def run_with_closed(self, fd, stdin=subprocess.DEVNULL):
+        # close_fds does not touch 0-2, so the child closes its own before it becomes the launcher.
+        return subprocess.run([LAUNCHER], stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              preexec_fn=lambda: os.close(fd), timeout=10)
+
+    def test_closed_input_is_an_input_at_its_end(self):
+        # Held open by nobody, the pipe below would never end: the server must not wait on a descriptor of its own.
+        done = self.run_with_closed(0)
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, b"", b""))
+
+    def test_closed_output_ends_the_run_at_the_first_reply(self):
+        read_end, write_end = os.pipe()
+        self.addCleanup(os.close, write_end)
+        os.write(write_end, transcript.frame(INITIALIZE))
+        started = time.monotonic()
+        done = self.run_with_closed(1, stdin=read_end)
+        os.close(read_end)
+        self.assertEqual(done.returncode, 0)
+        self.assertLess(time.monotonic() - started, 10)
+
+    def test_closed_error_stream_changes_nothing(self):
+        with tempfile.TemporaryFile() as source:
+            source.write(transcript.frame(INITIALIZE))
+            source.seek(0)
+            done = self.run_with_closed(2, stdin=source)
+        self.assertEqual(done.returncode, 0)
+        self.assertIn(b'"serverInfo"', done.stdout)
+
+
+class InterruptTest(unittest.TestCase):
+    def test_ctrl_c_takes_effect_when_the_input_ends(self):
+        pid, terminal = pty.fork()
+        if pid == 0:
+            os.execv(LAUNCHER, [LAUNCHER])
+        self.addCleanup(os.close, terminal)
+        output = b""
+
+        def read_until_quiet(seconds):
+            nonlocal output
+            while select.select([terminal], [], [], seconds)[0]:
+                try:
+                    chunk = os.read(terminal, 4096)
+                except OSError:  # the terminal's other side has gone
+                    return
+                if not chunk:
+                    return
+                output += chunk
+
+        time.sleep(0.5)
+        os.write(terminal, b"\x03")  # Ctrl-C: SIGINT to the launcher
+        read_until_quiet(0.5)
+        self.assertEqual(os.waitpid(pid, os.WNOHANG), (0, 0), "the interrupt ended the run at once")
+        os.write(terminal, b"\x04")  # Ctrl-D: the end of the input
+        read_until_quiet(5)
+        _, status = os.waitpid(pid, 0)
+        self.assertEqual(os.waitstatus_to_exitcode(status), 130)
+        self.assertNotIn(b"Traceback", output)
+        self.assertNotIn(b"KeyboardInterrupt", output)
 
 
 def read_frame(fd, timeout=transcript.TIMEOUT):

@@ -100,9 +100,15 @@ class LifecycleTest(unittest.TestCase):
             <- {{"jsonrpc":"2.0","error":{NOT_INITIALIZED_ERROR},"id":2}}
             {HANDSHAKE}
         """,
-        "shutdown with null params is refused but still shuts down": HANDSHAKE + f"""
-            -> {{"jsonrpc":"2.0","id":2,"method":"shutdown","params":null}}
-            <- {{"jsonrpc":"2.0","error":{{"code":-32602,"message":"Unexpected params: null"}},"id":2}}
+        **{f"shutdown with {params} params is answered like one without": HANDSHAKE + f"""
+            -> {{"jsonrpc":"2.0","id":2,"method":"shutdown","params":{params}}}
+            <- {{"jsonrpc":"2.0","result":null,"id":2}}
+            -> {{"jsonrpc":"2.0","id":3,{HOVER}}}
+            <- {{"jsonrpc":"2.0","error":{INVALID_REQUEST_ERROR},"id":3}}
+        """ for params in ("null", "{}", "[]")},
+        "shutdown with real params is refused but still shuts down": HANDSHAKE + f"""
+            -> {{"jsonrpc":"2.0","id":2,"method":"shutdown","params":{{"a":1}}}}
+            <- {{"jsonrpc":"2.0","error":{{"code":-32602,"message":"Unexpected params: {{\\"a\\":1}}"}},"id":2}}
             -> {{"jsonrpc":"2.0","id":3,{HOVER}}}
             <- {{"jsonrpc":"2.0","error":{INVALID_REQUEST_ERROR},"id":3}}
         """,
