@@ -1,8 +1,12 @@
-;;; emacs-eglot.el --- Tarnu for Simplicity (*.simf) through eglot (Emacs 29+)  -*- lexical-binding: t; -*-
+;;; emacs-eglot.el --- Tarnu for Simplicity (*.simf) through eglot  -*- lexical-binding: t; -*-
 
-;; Load this file from your init file, e.g. (load "/path/to/editors/emacs-eglot.el").
+;; Works with the eglot built into Emacs 29 or later, and with Emacs 28 and eglot 1.9 as Debian 12 ships
+;; them (apt install emacs elpa-eglot).  Load this file from your init file, e.g.
+;;   (load "/path/to/editors/emacs-eglot.el")
+;; and set `tarnu-launcher' (before or after loading), or the environment variable TARNU_LSP, to the
+;; absolute path of build/tarnu-lsp.
 
-(defvar tarnu-launcher "/path/to/build/tarnu-lsp"
+(defvar tarnu-launcher (or (getenv "TARNU_LSP") "/path/to/build/tarnu-lsp")
   "Absolute path of the Tarnu launcher in the build directory.")
 
 (define-derived-mode simplicity-mode prog-mode "Simplicity"
@@ -12,9 +16,10 @@
 
 (add-to-list 'auto-mode-alist '("\\.simf\\'" . simplicity-mode))
 
+;; A function rather than a list, so that the launcher is read when the server starts.
 (with-eval-after-load 'eglot
   (add-to-list 'eglot-server-programs
-               `(simplicity-mode . (,tarnu-launcher "--stdio"))))
+               `(simplicity-mode . ,(lambda (&optional _interactive) (list tarnu-launcher "--stdio")))))
 
 (add-hook 'simplicity-mode-hook #'eglot-ensure)
 
