@@ -14,12 +14,10 @@
 
 #include <asio/awaitable.hpp>
 #include <asio/error.hpp>
-#include <asio/redirect_error.hpp>
-#include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
-#include <asio/use_awaitable.hpp>
 
 #include "support/signal.h"
+#include "support/wakeup.h"
 
 namespace tarnu::support {
 
@@ -43,8 +41,7 @@ class AsyncQueue {
     auto& waiter = blocked_.emplace_back(std::move(item), executor);
     auto position = std::prev(blocked_.end());
     consumer_.notify();
-    std::error_code ignored;
-    co_await waiter.timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+    co_await waiter.wakeup.wait();
     if (waiter.outcome == Outcome::waiting) {  // our own wait was cancelled: withdraw the item
       blocked_.erase(position);
       throw std::system_error(asio::error::operation_aborted);
@@ -69,7 +66,7 @@ class AsyncQueue {
         item = std::move(waiter.item);
       }
       waiter.outcome = Outcome::taken;
-      waiter.timer.cancel();
+      waiter.wakeup.wake();
       break;
     }
     return item;
@@ -92,7 +89,7 @@ class AsyncQueue {
       for (auto& waiter : blocked_) {
         if (waiter.outcome != Outcome::waiting) continue;
         waiter.outcome = Outcome::dropped;
-        waiter.timer.cancel();
+        waiter.wakeup.wake();
       }
     }
     consumer_.notify();
@@ -105,9 +102,9 @@ class AsyncQueue {
   enum class Outcome { waiting, taken, dropped };
   struct Blocked {
     Blocked(T value, const asio::any_io_executor& executor)
-        : item(std::move(value)), timer(executor, asio::steady_timer::time_point::max()) {}
+        : item(std::move(value)), wakeup(executor) {}
     T item;
-    asio::steady_timer timer;
+    Wakeup wakeup;
     Outcome outcome = Outcome::waiting;
   };
 

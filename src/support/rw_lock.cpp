@@ -3,9 +3,7 @@
 #include <system_error>
 
 #include <asio/error.hpp>
-#include <asio/redirect_error.hpp>
 #include <asio/this_coro.hpp>
-#include <asio/use_awaitable.hpp>
 
 namespace tarnu::support {
 
@@ -29,8 +27,7 @@ asio::awaitable<RwLock::Guard> RwLock::acquire(Mode mode) {
   auto executor = co_await asio::this_coro::executor;
   auto& waiter = waiters_.emplace_back(mode, executor);
   auto position = std::prev(waiters_.end());
-  std::error_code ignored;
-  co_await waiter.timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+  co_await waiter.wakeup.wait();
   bool granted = waiter.granted;
   waiters_.erase(position);
   if (!granted) {
@@ -57,7 +54,7 @@ void RwLock::admit_waiters() {
     if (!can_take(waiter.mode)) break;
     take(waiter.mode);
     waiter.granted = true;
-    waiter.timer.cancel();
+    waiter.wakeup.wake();
   }
 }
 

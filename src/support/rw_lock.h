@@ -9,7 +9,8 @@
 #include <list>
 
 #include <asio/awaitable.hpp>
-#include <asio/steady_timer.hpp>
+
+#include "support/wakeup.h"
 
 namespace tarnu::support {
 
@@ -43,9 +44,9 @@ class RwLock {
  private:
   struct Waiter {
     Waiter(Mode m, const asio::any_io_executor& executor)
-        : mode(m), timer(executor, asio::steady_timer::time_point::max()) {}
+        : mode(m), wakeup(executor) {}
     Mode mode;
-    asio::steady_timer timer;
+    Wakeup wakeup;
     bool granted = false;
   };
 

@@ -2,35 +2,27 @@
 // one that finds nobody waiting is remembered, so a waiter never misses it.
 #pragma once
 
-#include <asio/awaitable.hpp>
-#include <asio/redirect_error.hpp>
-#include <asio/steady_timer.hpp>
-#include <asio/use_awaitable.hpp>
+#include "support/wakeup.h"
 
 namespace tarnu::support {
 
 class Signal {
  public:
-  // A timer that never expires on its own: cancel() is the wake-up.
-  explicit Signal(const asio::any_io_executor& executor)
-      : timer_(executor, asio::steady_timer::time_point::max()) {}
+  explicit Signal(const asio::any_io_executor& executor) : wakeup_(executor) {}
 
   void notify() {
     pending_ = true;
-    timer_.cancel();
+    wakeup_.wake();
   }
 
   // Completes once a notification is pending and consumes it.
   asio::awaitable<void> wait() {
-    while (!pending_) {
-      std::error_code ignored;
-      co_await timer_.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
-    }
+    while (!pending_) co_await wakeup_.wait();
     pending_ = false;
   }
 
  private:
-  asio::steady_timer timer_;
+  Wakeup wakeup_;
   bool pending_ = false;
 };
 
