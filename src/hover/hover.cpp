@@ -17,10 +17,7 @@ std::optional<Page> find_page(std::string_view text, std::uint32_t line, std::ui
   if (!word) {
     return std::nullopt;
   }
-  if (auto page = find_user_function(text, *word)) {
-    return Page(std::move(*page));
-  }
-  if (auto page = find_user_constant(text, *word)) {
+  if (auto page = find_user_definition(text, *word)) {
     return Page(std::move(*page));
   }
   if (const std::optional<std::string_view> page = docs::get_doc(*word)) {
