@@ -8,7 +8,7 @@
 
 namespace tarnu::hover {
 
-std::optional<std::string> hover_page(std::string_view text, std::uint32_t line, std::uint32_t character) {
+std::optional<Page> find_page(std::string_view text, std::uint32_t line, std::uint32_t character) {
   const std::optional<std::string_view> cursor_line = line_at(text, line);
   if (!cursor_line || character >= cursor_line->size()) {
     return std::nullopt;
@@ -17,16 +17,24 @@ std::optional<std::string> hover_page(std::string_view text, std::uint32_t line,
   if (!word) {
     return std::nullopt;
   }
-  if (auto page = find_user_function(text, *word)) {
-    return page;
-  }
-  if (auto page = find_user_constant(text, *word)) {
-    return page;
+  if (auto page = find_user_definition(text, *word)) {
+    return Page(std::move(*page));
   }
   if (const std::optional<std::string_view> page = docs::get_doc(*word)) {
-    return std::string(*page);
+    return Page(*page);
   }
-  return std::string(docs::general_reference_page());
+  return Page(docs::general_reference_page());
+}
+
+std::optional<std::string> hover_page(std::string_view text, std::uint32_t line, std::uint32_t character) {
+  std::optional<Page> page = find_page(text, line, character);
+  if (!page) {
+    return std::nullopt;
+  }
+  if (auto* constant = std::get_if<std::string_view>(&*page)) {
+    return std::string(*constant);
+  }
+  return std::move(std::get<std::string>(*page));
 }
 
 }  // namespace tarnu::hover

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace tarnu::hover {
 
@@ -12,5 +13,12 @@ namespace tarnu::hover {
 // the UTF-8 text of the line; nothing when the position is outside the text or not on a word.
 // Looks for a function, then a constant defined in `text`, then a reference page, then the general page.
 std::optional<std::string> hover_page(std::string_view text, std::uint32_t line, std::uint32_t character);
+
+// A page made for one hover (from the document's own definitions), or a page of the reference: constant
+// text that lives as long as the program, handed out without a copy.
+using Page = std::variant<std::string, std::string_view>;
+
+// What hover_page gives, without copying reference pages.
+std::optional<Page> find_page(std::string_view text, std::uint32_t line, std::uint32_t character);
 
 }  // namespace tarnu::hover

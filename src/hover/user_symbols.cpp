@@ -1,6 +1,7 @@
 // Finding a definition in the document's lines and laying out its page.
 #include "hover/user_symbols.h"
 
+#include <cstring>
 #include <vector>
 
 #include "hover/doc_comment.h"
@@ -12,7 +13,10 @@ namespace {
 
 constexpr std::size_t kShownBodyLines = 10;
 
-using support::trim_white_space;
+// The ASCII characters of the White_Space property, the line feed aside.
+bool is_ascii_blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
+
+bool is_ascii_white_space(unsigned char c) { return is_ascii_blank(c) || c == '\n'; }
 
 // Whether the trimmed line `trimmed` reads "<keyword><name><delimiter>..." with `word` as its name, white
 // space around the name allowed.
@@ -22,7 +26,7 @@ bool declares(std::string_view trimmed, std::string_view keyword, char delimiter
   }
   const std::string_view rest = trimmed.substr(keyword.size());
   const std::size_t end = rest.find(delimiter);
-  return end != std::string_view::npos && trim_white_space(rest.substr(0, end)) == word;
+  return end != std::string_view::npos && trim_line(rest.substr(0, end)) == word;
 }
 
 // Goes through the braces of `text` from `depth` on; true as soon as the depth comes down to 0, which
@@ -64,25 +68,18 @@ void append_documentation(std::string& page, const std::vector<std::string_view>
   page += '\n';
 }
 
-}  // namespace
-
-std::optional<std::string> find_user_function(std::string_view text, std::string_view word) {
-  Lines lines(text);
+// The page of the function whose definition line begins at byte `line_start` of `text`.
+std::string function_page(std::string_view text, std::size_t line_start, std::string_view word) {
+  const std::vector<std::string_view> comment = collect_doc_comment(text, line_start);
+  Lines lines(text.substr(line_start));
   std::optional<std::string_view> line = lines.next();
-  while (line && !declares(trim_white_space(*line), "fn ", '(', word)) {
-    line = lines.next();
-  }
-  if (!line) {
-    return std::nullopt;
-  }
-  const std::vector<std::string_view> comment = collect_doc_comment(text, lines.start());
 
   // A signature may run over several lines; it ends with the line that opens the body. Without such a line it
   // takes the rest of the document and there is no body.
   std::string signature;
   std::optional<std::string_view> opening;
   for (; line; line = lines.next()) {
-    const std::string_view trimmed = trim_white_space(*line);
+    const std::string_view trimmed = trim_line(*line);
     signature += trimmed;
     if (trimmed.find('{') != std::string_view::npos) {
       opening = trimmed;
@@ -125,20 +122,102 @@ std::optional<std::string> find_user_function(std::string_view text, std::string
   return page;
 }
 
+// The page of the constant defined by the trimmed line `trimmed`, which begins at byte `line_start`.
+std::string constant_page(std::string_view text, std::size_t line_start, std::string_view trimmed,
+                          std::string_view word) {
+  std::string page;
+  append_heading(page, word, "User-Defined Constant");
+  append_documentation(page, collect_doc_comment(text, line_start));
+  page += "## Definition\n```simplicity\n";
+  append_line(page, trimmed);
+  page += "```\n";
+  return page;
+}
+
+}  // namespace
+
+std::string_view trim_line(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && is_ascii_white_space(static_cast<unsigned char>(text[begin]))) {
+    ++begin;
+  }
+  while (end > begin && is_ascii_white_space(static_cast<unsigned char>(text[end - 1]))) {
+    --end;
+  }
+  text = text.substr(begin, end - begin);
+  if (!text.empty() && (static_cast<unsigned char>(text.front()) >= 0x80 || static_cast<unsigned char>(text.back()) >= 0x80)) {
+    return support::trim_white_space(text);
+  }
+  return text;
+}
+
+// The reference scans: every line trimmed as a whole, by code point.
+
+std::optional<std::string> find_user_function(std::string_view text, std::string_view word) {
+  Lines lines(text);
+  for (auto line = lines.next(); line; line = lines.next()) {
+    const std::string_view trimmed = support::trim_white_space(*line);
+    if (trimmed.starts_with("fn ")) {
+      const std::string_view rest = trimmed.substr(3);
+      const std::size_t end = rest.find('(');
+      if (end != std::string_view::npos && support::trim_white_space(rest.substr(0, end)) == word) {
+        return function_page(text, lines.start(), word);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> find_user_constant(std::string_view text, std::string_view word) {
   Lines lines(text);
   for (auto line = lines.next(); line; line = lines.next()) {
-    const std::string_view trimmed = trim_white_space(*line);
-    if (!declares(trimmed, "const ", ':', word)) {
-      continue;
+    const std::string_view trimmed = support::trim_white_space(*line);
+    if (trimmed.starts_with("const ")) {
+      const std::string_view rest = trimmed.substr(6);
+      const std::size_t end = rest.find(':');
+      if (end != std::string_view::npos && support::trim_white_space(rest.substr(0, end)) == word) {
+        return constant_page(text, lines.start(), trimmed, word);
+      }
     }
-    std::string page;
-    append_heading(page, word, "User-Defined Constant");
-    append_documentation(page, collect_doc_comment(text, lines.start()));
-    page += "## Definition\n```simplicity\n";
-    append_line(page, trimmed);
-    page += "```\n";
-    return page;
+  }
+  return std::nullopt;
+}
+
+// The fast scan. Only a line whose first non-blank character is "f", "c" or not ASCII can define
+// anything, so every other line is passed over as soon as that character is seen.
+std::optional<std::string> find_user_definition(std::string_view text, std::string_view word) {
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  std::size_t constant_start = std::string_view::npos;
+  std::string_view constant_line;
+  std::size_t start = 0;
+  while (start < size) {
+    std::size_t first = start;
+    while (first < size && is_ascii_blank(static_cast<unsigned char>(data[first]))) {
+      ++first;
+    }
+    const unsigned char c = first < size ? static_cast<unsigned char>(data[first]) : '\n';
+    const auto* feed = static_cast<const char*>(std::memchr(data + first, '\n', size - first));
+    const std::size_t next = feed ? static_cast<std::size_t>(feed - data) + 1 : size;
+    if (c == 'f' || c == 'c' || c >= 0x80) {
+      std::size_t end = feed ? next - 1 : size;
+      if (feed && end > start && data[end - 1] == '\r') {
+        --end;
+      }
+      const std::string_view trimmed = trim_line(text.substr(start, end - start));
+      if (declares(trimmed, "fn ", '(', word)) {
+        return function_page(text, start, word);
+      }
+      if (constant_start == std::string_view::npos && declares(trimmed, "const ", ':', word)) {
+        constant_start = start;
+        constant_line = trimmed;
+      }
+    }
+    start = next;
+  }
+  if (constant_start != std::string_view::npos) {
+    return constant_page(text, constant_start, constant_line, word);
   }
   return std::nullopt;
 }

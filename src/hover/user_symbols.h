@@ -17,4 +17,13 @@ std::optional<std::string> find_user_function(std::string_view text, std::string
 // whose name is what stands between that "const " and the first ":". Shows its comment and that line.
 std::optional<std::string> find_user_constant(std::string_view text, std::string_view word);
 
+// The page of the first function of `text` named `word`, else of its first constant named `word`: what
+// find_user_function and then find_user_constant give, found in one pass over the lines that looks at
+// little more than the first characters of each.
+std::optional<std::string> find_user_definition(std::string_view text, std::string_view word);
+
+// trim_white_space from support/unicode.h, which decodes each character and looks its property up; here
+// ASCII characters are classified without either, so only non-ASCII characters at the ends cost a lookup.
+std::string_view trim_line(std::string_view text);
+
 }  // namespace tarnu::hover

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "jsonrpc/utf8.h"
+#include "jsonrpc/json_reader_strings.h"
 
 namespace tarnu::jsonrpc {
 namespace {
@@ -33,8 +33,6 @@ class Reader {
     out = json::string_t();
     return read_string(out.get_ref<json::string_t&>());
   }
-  bool read_escape(std::string& out);
-  bool read_hex4(unsigned& code);
   bool read_number(json& out);
   bool read_literal(std::string_view word, json value, json& out);
   json* place(json&& value, ParsedJson& out);
@@ -115,81 +113,9 @@ bool Reader::read(ParsedJson& out) {
 
 bool Reader::read_string(std::string& out) {
   if (p_ == end_ || *p_ != '"') return false;
-  ++p_;
-  out.clear();
-  for (;;) {
-    const char* run = p_;
-    while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) ++p_;
-    out.append(run, static_cast<std::size_t>(p_ - run));
-    if (p_ == end_) return false;
-    if (*p_ == '"') {
-      ++p_;
-      return true;
-    }
-    if (*p_ != '\\') return false;  // a raw control character
-    ++p_;
-    if (!read_escape(out)) return false;
-  }
-}
-
-bool Reader::read_hex4(unsigned& code) {
-  if (end_ - p_ < 4) return false;
-  code = 0;
-  for (int i = 0; i < 4; ++i) {
-    char c = *p_++;
-    code <<= 4;
-    if (c >= '0' && c <= '9') {
-      code |= static_cast<unsigned>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      code |= static_cast<unsigned>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      code |= static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool Reader::read_escape(std::string& out) {
-  if (p_ == end_) return false;
-  switch (*p_++) {
-    case '"': out += '"'; return true;
-    case '\\': out += '\\'; return true;
-    case '/': out += '/'; return true;
-    case 'b': out += '\b'; return true;
-    case 'f': out += '\f'; return true;
-    case 'n': out += '\n'; return true;
-    case 'r': out += '\r'; return true;
-    case 't': out += '\t'; return true;
-    case 'u': break;
-    default: return false;
-  }
-  unsigned code;
-  if (!read_hex4(code)) return false;
-  if (code >= 0xdc00 && code <= 0xdfff) return false;  // a low surrogate alone
-  if (code >= 0xd800 && code <= 0xdbff) {               // must pair with a low surrogate
-    unsigned low;
-    if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
-    p_ += 2;
-    if (!read_hex4(low) || low < 0xdc00 || low > 0xdfff) return false;
-    code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
-  }
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xc0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3f));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xe0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (code & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (code & 0x3f));
-  }
+  const char* after = read_string_contents(p_ + 1, end_, out);
+  if (!after) return false;
+  p_ = after;
   return true;
 }
 
@@ -252,8 +178,8 @@ bool Reader::read_literal(std::string_view word, json value, json& out) {
 
 }  // namespace
 
+// Outside strings JSON text is ASCII, so checking that the strings are UTF-8 checks the whole text.
 std::optional<ParsedJson> read_json(std::string_view text) {
-  if (!is_valid_utf8(text)) return std::nullopt;
   ParsedJson parsed;
   if (!Reader(text).read(parsed)) return std::nullopt;
   return parsed;

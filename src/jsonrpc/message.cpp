@@ -118,6 +118,19 @@ std::string encode_result(const Id& id, const json& result) {
   return out;
 }
 
+std::string encode_result(const Id& id, const ResultText& result) {
+  constexpr std::string_view head = R"({"jsonrpc":"2.0","result":)";
+  constexpr std::string_view tail = R"(,"id":)";
+  std::string out;
+  out.reserve(head.size() + result.text().size() + tail.size() + 24);
+  out += head;
+  out += result.text();
+  out += tail;
+  write_id(out, id);
+  out += '}';
+  return out;
+}
+
 std::string encode_error(const Id& id, const Error& error) {
   std::string out = R"({"jsonrpc":"2.0","error":{"code":)";
   out += std::to_string(error.code);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,8 +64,23 @@ Error invalid_request();
 using Decoded = std::variant<Call, Response, Error>;
 Decoded decode_message(std::string_view body);
 
+// The JSON text of a result, encoded ahead of its reply (compact, as write_json writes it): made for one
+// reply, or shared, immutable, by every reply that carries the same constant result.
+class ResultText {
+ public:
+  explicit ResultText(std::string text) : owned_(std::move(text)) {}
+  explicit ResultText(std::shared_ptr<const std::string> shared) : shared_(std::move(shared)) {}
+
+  std::string_view text() const { return shared_ ? std::string_view(*shared_) : std::string_view(owned_); }
+
+ private:
+  std::string owned_;
+  std::shared_ptr<const std::string> shared_;
+};
+
 // Message texts in the member order the protocol's peers expect.
 std::string encode_result(const Id& id, const json& result);
+std::string encode_result(const Id& id, const ResultText& result);
 std::string encode_error(const Id& id, const Error& error);
 std::string encode_notification(std::string_view method, const json& params);
 

@@ -1,6 +1,7 @@
 #include "lsp/decode.h"
 
 #include <algorithm>
+#include <array>
 
 #include "jsonrpc/json_text.h"
 #include "support/url.h"
@@ -51,7 +52,27 @@ std::string describe_value(const json* value) {
   return text;
 }
 
-std::optional<std::string> normalized_uri(const std::string& text) { return support::normalize_url(text); }
+// Editors send the same few URIs over and over, so the last ones are kept with their normalised form
+// (or its absence), one small table per thread. Normalising depends on nothing but the text.
+std::optional<std::string> normalized_uri(const std::string& text) {
+  struct Entry {
+    std::string text;
+    std::optional<std::string> href;
+  };
+  constexpr std::size_t kEntries = 8;
+  constexpr std::size_t kLongest = 4096;  // longer texts are rare and would only crowd the table out
+  thread_local std::array<Entry, kEntries> recent;
+  thread_local std::size_t next = 0;
+  for (const auto& entry : recent) {
+    if (!entry.text.empty() && entry.text == text) return entry.href;
+  }
+  auto href = support::normalize_url(text);
+  if (text.size() <= kLongest && !text.empty()) {
+    recent[next] = {text, href};
+    next = (next + 1) % kEntries;
+  }
+  return href;
+}
 
 std::string array_text(std::size_t size) {
   return "an array of " + std::to_string(size) + (size == 1 ? " element" : " elements");

@@ -21,7 +21,7 @@ class LanguageServer {
   virtual asio::awaitable<void> did_open(DidOpenTextDocumentParams params) = 0;
   virtual asio::awaitable<void> did_change(DidChangeTextDocumentParams params) = 0;
   virtual asio::awaitable<std::optional<Hover>> hover(HoverParams params) = 0;
-  virtual asio::awaitable<std::vector<CompletionItem>> completion(CompletionParams params) = 0;
+  virtual asio::awaitable<CompletionItems> completion(CompletionParams params) = 0;
 };
 
 }  // namespace tarnu::lsp

@@ -20,7 +20,12 @@ asio::awaitable<Outcome> call(LanguageServer& server, Params params) {
     co_await (server.*Operation)(std::move(params));
     co_return json(nullptr);
   } else {
-    co_return to_json(co_await (server.*Operation)(std::move(params)));
+    auto result = co_await (server.*Operation)(std::move(params));
+    if constexpr (requires { result_text(std::move(result)); }) {
+      co_return result_text(std::move(result));
+    } else {
+      co_return to_json(std::move(result));
+    }
   }
 }
 

@@ -22,8 +22,9 @@ enum class ParamsRule {
   ignored,   // not looked at
 };
 
-// What a request's work yields: a result value or an error. A notification's work yields a null result.
-using Outcome = std::variant<jsonrpc::json, jsonrpc::Error>;
+// What a request's work yields: a result, as a value or as text already encoded, or an error. A
+// notification's work yields a null result.
+using Outcome = std::variant<jsonrpc::json, jsonrpc::Error, jsonrpc::ResultText>;
 
 // The handler's work once the parameters fit, or the description of why they do not.
 using Bound = std::variant<asio::awaitable<Outcome>, std::string>;

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "jsonrpc/message.h"
 #include "lsp/types.h"
 
 namespace tarnu::lsp {
@@ -14,6 +15,12 @@ nlohmann::json to_json(const ServerCapabilities& capabilities);
 nlohmann::json to_json(const InitializeResult& result);
 nlohmann::json to_json(std::optional<Hover>&& hover);
 nlohmann::json to_json(std::vector<CompletionItem>&& items);
+
+// The same results as reply text, without a JSON value in between: byte for byte what write_json writes
+// for their to_json value. A hover on a StaticText page and a shared list of items are encoded once and
+// their text is shared by every later reply that carries them. An empty CompletionItems is an empty list.
+jsonrpc::ResultText result_text(std::optional<Hover>&& hover);
+jsonrpc::ResultText result_text(const CompletionItems& items);
 
 // Capabilities in the protocol's declaration order, for display rather than for the wire.
 nlohmann::ordered_json to_ordered_json(const ServerCapabilities& capabilities);

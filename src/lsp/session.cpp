@@ -170,6 +170,7 @@ asio::awaitable<std::optional<std::string>> Session::respond(jsonrpc::Id id, Pen
       outcome = error(codes::internal_error, failure.what());
     }
   }
+  if (auto* result = std::get_if<jsonrpc::ResultText>(&*outcome)) text = jsonrpc::encode_result(id, *result);
   if (auto* failure = std::get_if<Error>(&*outcome)) text = jsonrpc::encode_error(id, *failure);
 
   if (pending) {
@@ -177,7 +178,7 @@ asio::awaitable<std::optional<std::string>> Session::respond(jsonrpc::Id id, Pen
     if (it != pending_.end() && it->second == pending) pending_.erase(it);
   }
   if (records_initialize && state_ != ConnectionState::Exited) {
-    state_ = std::holds_alternative<json>(*outcome) ? ConnectionState::Initialized : ConnectionState::Uninitialized;
+    state_ = !std::holds_alternative<Error>(*outcome) ? ConnectionState::Initialized : ConnectionState::Uninitialized;
   }
   co_return text;
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -117,19 +119,35 @@ struct CancelParams {
 
 // ---- Results ----
 
+// A view of constant text that lives as long as the program, such as a page of the built-in reference.
+// A result holding one is passed on without copying the text, and its reply text can be encoded once.
+struct StaticText {
+  std::string_view text;
+};
+
 struct MarkupContent {
   std::string kind;
   std::string value;
 };
 
+// MarkupContent as a result carries it: its text made for this reply, or constant.
+struct MarkupText {
+  std::string kind;
+  std::variant<std::string, StaticText> value;
+};
+
 struct Hover {
-  MarkupContent contents;
+  MarkupText contents;
 };
 
 struct CompletionItem {
   std::string label;
   std::optional<std::string> detail;
 };
+
+// Completion items shared rather than copied: a list that does not change once made, such as the
+// catalogue offered for every request. The reply text of one list is encoded once.
+using CompletionItems = std::shared_ptr<const std::vector<CompletionItem>>;
 
 struct CompletionOptions {
   std::optional<bool> resolveProvider;

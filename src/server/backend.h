@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "hover/hover.h"
 #include "lsp/client_handle.h"
 #include "lsp/language_server.h"
 #include "server/document_map.h"
@@ -22,10 +23,10 @@ class Backend final : public lsp::LanguageServer {
   asio::awaitable<void> did_open(lsp::DidOpenTextDocumentParams params) override;
   asio::awaitable<void> did_change(lsp::DidChangeTextDocumentParams params) override;
   asio::awaitable<std::optional<lsp::Hover>> hover(lsp::HoverParams params) override;
-  asio::awaitable<std::vector<lsp::CompletionItem>> completion(lsp::CompletionParams params) override;
+  asio::awaitable<lsp::CompletionItems> completion(lsp::CompletionParams params) override;
 
   // The Markdown page for the word at `position` of a stored document, computed under the read lock.
-  asio::awaitable<std::optional<std::string>> get_hover_information(const lsp::DocumentUri& uri,
+  asio::awaitable<std::optional<hover::Page>> get_hover_information(const lsp::DocumentUri& uri,
                                                                      lsp::Position position);
 
  private:

@@ -3,12 +3,16 @@
 
 namespace tarnu::server {
 
-// The whole catalogue for every request: narrowing it to what was typed is the editor's job.
-asio::awaitable<std::vector<lsp::CompletionItem>> Backend::completion(lsp::CompletionParams) {
-  auto catalogue = docs::completion_catalogue();
-  std::vector<lsp::CompletionItem> items;
-  items.reserve(catalogue.size());
-  for (const auto& entry : catalogue) items.push_back({std::string(entry.label), std::string(entry.detail)});
+// The whole catalogue for every request: narrowing it to what was typed is the editor's job. The items
+// are made once and shared by every reply.
+asio::awaitable<lsp::CompletionItems> Backend::completion(lsp::CompletionParams) {
+  static const lsp::CompletionItems items = [] {
+    auto catalogue = docs::completion_catalogue();
+    std::vector<lsp::CompletionItem> list;
+    list.reserve(catalogue.size());
+    for (const auto& entry : catalogue) list.push_back({std::string(entry.label), std::string(entry.detail)});
+    return std::make_shared<const std::vector<lsp::CompletionItem>>(std::move(list));
+  }();
   co_return items;
 }
 

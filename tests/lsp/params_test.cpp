@@ -51,9 +51,9 @@ class CountingServer : public LanguageServer {
     ++calls;
     co_return std::nullopt;
   }
-  asio::awaitable<std::vector<CompletionItem>> completion(CompletionParams) override {
+  asio::awaitable<CompletionItems> completion(CompletionParams) override {
     ++calls;
-    co_return std::vector<CompletionItem>{};
+    co_return CompletionItems{};
   }
 };
 
@@ -397,7 +397,7 @@ TEST_P(MethodParamsTest, WellFormedParamsGetTheNormalAnswer) {
       EXPECT_EQ(server.calls, 0);
       break;
     case Answer::handled:
-      EXPECT_TRUE(std::holds_alternative<json>(reply));
+      EXPECT_FALSE(std::holds_alternative<jsonrpc::Error>(reply));
       EXPECT_EQ(server.calls, 1);
       break;
   }

@@ -31,7 +31,7 @@ class LockedServer final : public LanguageServer {
     ++hovers_finished;
     co_return std::nullopt;
   }
-  asio::awaitable<std::vector<CompletionItem>> completion(CompletionParams) override { co_return std::vector<CompletionItem>{}; }
+  asio::awaitable<CompletionItems> completion(CompletionParams) override { co_return CompletionItems{}; }
 };
 
 jsonrpc::Call request(std::int64_t id, std::string method, json params) {

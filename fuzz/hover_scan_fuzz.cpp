@@ -1,0 +1,60 @@
+// The one-pass definition scan against the line-by-line reference scans (find_user_function, then
+// find_user_constant), and the line trim against the trim by code point: both must agree on every input.
+//
+// Input: a selector and a word from the front of the data (FuzzedDataProvider), the text from the rest.
+// The word is either fuzzed or cut out of the text after a "fn " or "const ", so that it is often defined.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "hover/user_symbols.h"
+#include "support/unicode.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "hover_scan_fuzz: %s\n", what);
+  std::abort();
+}
+
+// The name after the `n`th "fn " or "const " of `text`, up to its delimiter, trimmed.
+std::string defined_name(const std::string& text, unsigned n) {
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t fn = text.find("fn ", at);
+    std::size_t constant = text.find("const ", at);
+    std::size_t found = std::min(fn, constant);
+    if (found == std::string::npos) return {};
+    bool is_fn = found == fn;
+    std::size_t begin = found + (is_fn ? 3 : 6);
+    if (n-- == 0) {
+      std::size_t end = text.find(is_fn ? '(' : ':', begin);
+      if (end == std::string::npos) return {};
+      return std::string(tarnu::support::trim_white_space(std::string_view(text).substr(begin, end - begin)));
+    }
+    at = found + 1;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider provider(data, size);
+  const bool fuzzed_word = provider.ConsumeBool();
+  const unsigned which = provider.ConsumeIntegralInRange<unsigned>(0, 7);
+  std::string word = fuzzed_word ? provider.ConsumeRandomLengthString(12) : std::string();
+  const std::string text = provider.ConsumeRemainingBytesAsString();
+  if (!fuzzed_word) word = defined_name(text, which);
+
+  auto fast = tarnu::hover::find_user_definition(text, word);
+  auto reference = tarnu::hover::find_user_function(text, word);
+  if (!reference) reference = tarnu::hover::find_user_constant(text, word);
+  if (fast != reference) fail("the one-pass scan and the reference scans give different pages");
+
+  if (tarnu::hover::trim_line(text) != tarnu::support::trim_white_space(text)) fail("the trims differ");
+  if (tarnu::hover::trim_line(word) != tarnu::support::trim_white_space(word)) fail("the trims differ on the word");
+  return 0;
+}

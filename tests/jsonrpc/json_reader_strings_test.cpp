@@ -1,0 +1,95 @@
+// The string reader of the JSON reader against the byte loop it replaces, on literals made to land every
+// kind of byte at every place of an eight-byte chunk, and on what the two must refuse alike.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "jsonrpc/json_reader_strings.h"
+
+namespace tarnu::jsonrpc {
+namespace {
+
+struct Read {
+  std::optional<std::size_t> consumed;  // nothing when refused
+  std::string contents;
+  friend bool operator==(const Read&, const Read&) = default;
+};
+
+template <auto Reader>
+Read read(const std::string& input) {
+  std::string out;
+  const char* after = Reader(input.data(), input.data() + input.size(), out);
+  if (!after) return {};
+  return {static_cast<std::size_t>(after - input.data()), out};
+}
+
+void expect_same(const std::string& input) {
+  const Read fast = read<read_string_contents>(input);
+  const Read reference = read<read_string_contents_bytewise>(input);
+  EXPECT_EQ(fast.consumed, reference.consumed) << testing::PrintToString(input);
+  if (fast.consumed) {
+    EXPECT_EQ(fast.contents, reference.contents) << testing::PrintToString(input);
+  }
+}
+
+TEST(StringContents, AgreesWithTheByteLoopWhereverTheSpecialByteFalls) {
+  const std::vector<std::string> specials = {
+      "\"",            "\\\"",         "\\\\",     "\\/",          "\\n",           "\\u00e9",
+      "\\ud83d\\ude00", "\\ud83d\"",    "\\u12\"",  "\\x",          "\\",            std::string(1, '\0'),
+      "\x1f",          "\x7f",         "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xc3",
+      "\xc0\xaf",      "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xff", "\x80",         "\\\xc3\xa9",
+      "\xe2\x82",      " \x21\x23\x5b\x5d ",
+  };
+  for (const auto& special : specials) {
+    for (std::size_t before = 0; before <= 17; ++before) {
+      for (std::size_t after : {0, 1, 7, 8, 9}) {
+        const std::string body = std::string(before, 'a') + special + std::string(after, 'b');
+        expect_same(body);        // unterminated unless the special byte closes it
+        expect_same(body + "\"");  // terminated
+        expect_same(body + "\"tail");
+      }
+    }
+  }
+}
+
+TEST(StringContents, ReadsAndRefusesWhatTheGrammarSays) {
+  struct Case {
+    std::string input;
+    std::optional<std::string> contents;
+  } cases[] = {
+      {"\"", ""},
+      {"plain text of some length\"", "plain text of some length"},
+      {R"(a\"b\\c\/d\b\f\n\r\te")", "a\"b\\c/d\b\f\n\r\te"},
+      {R"(\u0041\u00e9\u20AC\ud83d\ude00")", "A\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+      {"\xc3\xa9\"", "\xc3\xa9"},
+      {"no end", std::nullopt},
+      {"tab\there\"", std::nullopt},
+      {R"(\udc00")", std::nullopt},
+      {R"(\ud800\u0041")", std::nullopt},
+      {"\xc3\"", std::nullopt},
+      {"\\", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const Read fast = read<read_string_contents>(c.input);
+    EXPECT_EQ(fast.consumed.has_value(), c.contents.has_value()) << c.input;
+    if (c.contents && fast.consumed) {
+      EXPECT_EQ(fast.contents, *c.contents);
+    }
+    expect_same(c.input);
+  }
+}
+
+TEST(StringContents, ALargeTextIsCopiedIntoRoomOfItsOwnSize) {
+  std::string input;
+  for (int i = 0; i < 100000; ++i) input += "line\\n";
+  input += '"';
+  std::string out;
+  ASSERT_NE(read_string_contents(input.data(), input.data() + input.size(), out), nullptr);
+  EXPECT_EQ(out.size(), 500000u);
+  EXPECT_LE(out.capacity(), input.size());  // sized once for the literal, never grown past it
+}
+
+}  // namespace
+}  // namespace tarnu::jsonrpc
