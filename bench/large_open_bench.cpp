@@ -33,7 +33,7 @@ void BM_Open32MiB(benchmark::State& state) {
   auto at = bench::positions_in(std::string_view(work).substr(text_begin, text_size), "\\n");
   work += suffix;
   work += bench::request(1, "textDocument/hover", bench::hover_params(uri, at.end_line, at.end_character));
-  const auto steps = bench::editor_session(std::move(work), 1);
+  const auto steps = bench::editor_session(std::move(work), 2);  // the open's log and the hover's reply
 
   // Taken once: the peak never comes down, so a repetition would otherwise start from the last one's.
   static const double rss_before = peak_rss_mib();

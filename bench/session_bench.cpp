@@ -16,7 +16,7 @@ void BM_HoverSession(benchmark::State& state) {
     const auto& position = bench::typical_positions[i % std::size(bench::typical_positions)];
     work += bench::request(static_cast<int>(i), "textDocument/hover", bench::hover_params(uri, position[0], position[1]));
   }
-  const auto steps = bench::editor_session(std::move(work), hovers);
+  const auto steps = bench::editor_session(std::move(work), hovers + 1);  // the open's log and every hover's reply
 
   bench::SessionOutput output;
   for (auto _ : state) output = bench::run_session(steps);

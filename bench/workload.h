@@ -1,8 +1,7 @@
 // What the benchmarks feed the server: framed messages, a typical contract, large generated documents,
-// and a whole connection run in memory.
+// and a whole connection run in memory through the test kit.
 #pragma once
 
-#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <exception>
@@ -11,20 +10,17 @@
 #include <string_view>
 #include <vector>
 
-#include <asio/co_spawn.hpp>
-#include <asio/io_context.hpp>
 #include <nlohmann/json.hpp>
 
-#include "server/server.h"
-#include "support/signal.h"
+#include "kit/run_server.h"
+#include "kit/wire.h"
 
 namespace tarnu::bench {
 
 using nlohmann::json;
 
-inline std::string frame(std::string_view body) {
-  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
-}
+using kit::frame;
+using kit::Step;
 
 inline std::string request(int id, std::string_view method, const json& params) {
   return frame(json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump());
@@ -51,23 +47,18 @@ inline std::string initialize_request() {
                  {{"processId", 4242}, {"rootUri", "file:///home/dev/escrow"}, {"capabilities", capabilities}});
 }
 
-// A part of the input, and the number of replies the editor waits for before sending it.
-struct Step {
-  std::string input;
-  std::size_t after_replies = 0;
-};
-
-// An editor's session around `work`, which holds `requests` requests: initialize alone; once it is answered,
-// initialized, the work and shutdown; once all of these are answered, exit. An editor that sent everything
+// An editor's session around `work`, to which the server writes `answers` replies and log messages:
+// initialize alone; once it is answered, initialized, the work and shutdown; once the server has written all
+// it has to (the work's answers, the greeting, the reply to shutdown), exit. An editor that sent everything
 // at once would see its requests refused before initialize had finished, and cancelled by exit.
-inline std::vector<Step> editor_session(std::string work, std::size_t requests) {
+inline std::vector<Step> editor_session(std::string work, std::size_t answers) {
   // In place, and no initializer list, which would copy: `work` may hold a text of many MiB.
   work.insert(0, notification("initialized", json::object()));
   work += frame(R"({"jsonrpc":"2.0","id":1000000000,"method":"shutdown"})");
   std::vector<Step> steps;
   steps.push_back({initialize_request(), 0});
   steps.push_back({std::move(work), 1});
-  steps.push_back({frame(R"({"jsonrpc":"2.0","method":"exit"})"), requests + 2});
+  steps.push_back({frame(R"({"jsonrpc":"2.0","method":"exit"})"), answers + 3});
   return steps;
 }
 
@@ -190,82 +181,27 @@ struct SessionOutput {
   std::size_t notifications = 0;
 };
 
-// Counts what the server writes, frame by frame, and keeps nothing else: a benchmark that got error
-// replies measured the wrong thing.
-class CountingSink final : public jsonrpc::ByteSink {
- public:
-  explicit CountingSink(const asio::any_io_executor& executor) : written(executor) {}
-
-  asio::awaitable<void> write_all(std::span<const char> bytes) override {
-    output.bytes += bytes.size();
-    pending_.append(bytes.data(), bytes.size());
-    std::size_t at = 0;
-    for (;;) {
-      auto end = pending_.find("\r\n\r\n", at);
-      if (end == std::string::npos) break;
-      auto length = std::stoull(pending_.substr(at + 16, end - at - 16));  // after "Content-Length: "
-      if (pending_.size() < end + 4 + length) break;
-      std::string_view body(pending_.data() + end + 4, length);
-      if (body.starts_with(R"({"jsonrpc":"2.0","method")")) {
-        ++output.notifications;
-      } else {
-        ++output.replies;
-        if (body.starts_with(R"({"jsonrpc":"2.0","error")")) ++output.errors;
-      }
-      at = end + 4 + length;
-    }
-    pending_.erase(0, at);
-    written.notify();
-    co_return;
-  }
-
-  SessionOutput output;
-  support::Signal written;
-
- private:
-  std::string pending_;
-};
-
-// Hands over each step once its replies have been written, in reads as large as the reader asks for.
-class PacedSource final : public jsonrpc::ByteSource {
- public:
-  PacedSource(const std::vector<Step>& steps, CountingSink& sink) : steps_(steps), sink_(sink) {}
-
-  asio::awaitable<std::size_t> read_some(std::span<char> buffer) override {
-    if (rest_.empty()) {
-      if (next_ == steps_.size()) co_return 0;
-      while (sink_.output.replies < steps_[next_].after_replies) co_await sink_.written.wait();
-      rest_ = steps_[next_++].input;
-    }
-    std::size_t count = std::min(buffer.size(), rest_.size());
-    std::copy_n(rest_.data(), count, buffer.data());
-    rest_.remove_prefix(count);
-    co_return count;
-  }
-
- private:
-  const std::vector<Step>& steps_;
-  CountingSink& sink_;
-  std::size_t next_ = 0;
-  std::string_view rest_;
-};
-
-// One whole connection, on a single-threaded loop as the server runs it.
+// One whole connection, on a single-threaded loop as the server runs it. What the server writes is counted
+// frame by frame and not kept: a benchmark that got error replies measured the wrong thing.
 inline SessionOutput run_session(const std::vector<Step>& steps) {
-  asio::io_context loop(1);
-  CountingSink sink(loop.get_executor());
-  PacedSource source(steps, sink);
-  std::exception_ptr fault;
-  bool finished = false;
-  asio::co_spawn(loop, server::serve_connection(source, sink), [&](std::exception_ptr e) {
-    fault = e;
-    finished = true;
-  });
+  SessionOutput output;
+  kit::RunOptions options;
+  options.deadline = std::chrono::minutes(2);
+  options.keep_frames = false;
+  options.on_frame = [&output](std::string_view body) {
+    output.bytes += std::string_view("Content-Length: \r\n\r\n").size() + std::to_string(body.size()).size() + body.size();
+    if (body.starts_with(R"({"jsonrpc":"2.0","method")")) {
+      ++output.notifications;
+    } else {
+      ++output.replies;
+      if (body.starts_with(R"({"jsonrpc":"2.0","error")")) ++output.errors;
+    }
+  };
+  auto result = kit::run_server(steps, options);
+  if (result.fault) std::rethrow_exception(result.fault);
   // A reply that never comes would keep the source waiting for good.
-  loop.run_for(std::chrono::minutes(2));
-  if (fault) std::rethrow_exception(fault);
-  if (!finished) throw std::runtime_error("the connection did not end");
-  return sink.output;
+  if (!result.ended) throw std::runtime_error("the connection did not end");
+  return output;
 }
 
 }  // namespace tarnu::bench

@@ -1,4 +1,6 @@
-// The completion catalogue: its size, its groups in order, and texts that go on the wire unescaped.
+// The completion catalogue: its size, the pattern of its width groups, and texts that go on the wire unescaped.
+// Its entries word for word are the golden list tests/cases/completion.json, which the protocol cases check
+// against what the server writes.
 
 #include "docs/completion_catalogue.h"
 
@@ -31,11 +33,9 @@ void expect_entries(std::size_t first, std::initializer_list<Row> rows) {
   }
 }
 
-TEST(CompletionCatalogue, HasSeventyThreeEntriesFromConstToUnit) {
+TEST(CompletionCatalogue, HasSeventyThreeEntriesInOneTable) {
   const auto catalogue = completion_catalogue();
   ASSERT_EQ(catalogue.size(), 73u);
-  expect_entries(1, {{"const", "variable keyword"}});
-  expect_entries(73, {{"-> ()", "Return type: unit (void)"}});
   EXPECT_EQ(catalogue.data(), completion_catalogue().data()) << "one constant table, not rebuilt per call";
 }
 
@@ -52,58 +52,6 @@ TEST(CompletionCatalogue, LabelsAreUniqueAndTextsNeedNoJsonEscape) {
       EXPECT_EQ(text, std::string(text).c_str()) << "no embedded NUL";
     }
   }
-}
-
-TEST(CompletionCatalogue, OneOffEntriesInOrder) {
-  expect_entries(1, {{"const", "variable keyword"},
-                     {"fn", "function keyword"},
-                     {"let", "variable keyword"},
-                     {"mod", "module keyword"},
-                     {"match", "pattern matching keyword"},
-                     {"assert!", "assertion macro"},
-                     {"main", "main function"},
-                     {"Left", "Either left variant"},
-                     {"Right", "Either right variant"},
-                     {"Some", "Option some variant"},
-                     {"None", "Option none variant"}});
-  expect_entries(18, {{"Either", "Either type for sum types"},
-                      {"Option", "Option type for nullable values"},
-                      {"Pubkey", "Bitcoin public key type"},
-                      {"Signature", "Digital signature type"},
-                      {"Ctx8", "SHA-256 context type"},
-                      {"Height", "Block height type"},
-                      {"jet::sha_256_ctx_8_init", "Initialize SHA-256 context"},
-                      {"jet::sha_256_ctx_8_add_32", "Add 32 bytes to SHA-256 context"},
-                      {"jet::sha_256_ctx_8_finalize", "Finalize SHA-256 hash"},
-                      {"jet::bip_0340_verify", "Verify BIP-340 Schnorr signature"},
-                      {"jet::sig_all_hash", "Get signature hash for all inputs"}});
-  expect_entries(35, {{"jet::check_lock_height", "Check if height lock is satisfied"},
-                      {"jet::check_lock_time", "Check if time lock is satisfied"},
-                      {"jet::current_index", "Get current input index"},
-                      {"jet::current_amount", "Get current input amount"},
-                      {"jet::current_asset", "Get current input asset"},
-                      {"jet::current_script_hash", "Get current script hash"}});
-  expect_entries(53, {{"jet::and_256", "Bitwise AND on 256-bit values"},
-                      {"jet::or_256", "Bitwise OR on 256-bit values"},
-                      {"jet::xor_256", "Bitwise XOR on 256-bit values"},
-                      {"jet::not_256", "Bitwise NOT on 256-bit value"},
-                      {"jet::shift_left_256", "Left shift 256-bit value"},
-                      {"jet::shift_right_256", "Right shift 256-bit value"},
-                      {"witness::", "Access witness module"},
-                      {"param::", "Access parameter module"},
-                      {"0x", "Hexadecimal number prefix"},
-                      {"[u8; 32]", "32-byte array type"},
-                      {"[u8; 64]", "64-byte array type"},
-                      {"[u8; 16]", "16-byte array type"},
-                      {"pubkey", "Public key variable"},
-                      {"signature", "Signature variable"},
-                      {"hash", "Hash variable"},
-                      {"preimage", "Hash preimage variable"},
-                      {"timeout", "Timeout variable"},
-                      {"amount", "Amount variable"},
-                      {"-> u256", "Return type: 256-bit unsigned integer"},
-                      {"-> bool", "Return type: boolean"},
-                      {"-> ()", "Return type: unit (void)"}});
 }
 
 // Four groups repeat one pattern over the widths 256 down to 8 bits.

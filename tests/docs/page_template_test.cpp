@@ -546,6 +546,39 @@ TEST(PageTable, EveryPageFileIsServedAsWritten) {
   EXPECT_EQ(files, served.size());
 }
 
+// The general page has no key and follows no page template: it is plain ASCII, made of headings, lists of
+// bold code names (plain items in its tips) and fenced Simplicity examples, under the same layout rules.
+TEST(GeneralPage, IsMadeOfHeadingsListsAndExamples) {
+  const std::string_view page = tarnu::docs::general_reference_page();
+  expect_plain_layout(page);
+  EXPECT_TRUE(std::all_of(page.begin(), page.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      << "the general page is plain ASCII";
+  const Lines lines = split_lines(page);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "# Simplicity Language Reference");
+  static const std::regex heading{R"(#{2,3} [A-Z][\w-]*( [A-Z][\w-]*)*)"};
+  bool in_fence = false;
+  bool after_empty = false;
+  std::string code;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    if (is_fence(line)) {
+      EXPECT_EQ(line, in_fence ? "```" : "```simplicity") << "line " << i + 1;
+      in_fence = !in_fence;
+    } else if (in_fence) {
+      code.append(line).append("\n");
+    } else if (line.empty()) {
+      EXPECT_FALSE(after_empty) << "two empty lines in a row before line " << i + 1;
+    } else {
+      EXPECT_TRUE(matches(line, heading) || matches(line, bold_code_item) || matches(line, plain_item))
+          << "line " << i + 1 << " is no heading, list item or code: " << line;
+    }
+    after_empty = !in_fence && line.empty();
+  }
+  EXPECT_FALSE(in_fence) << "a fence never closed";
+  expect_balanced_brackets(code);
+}
+
 // The checker itself must reject what the template forbids, or the table above proves nothing.
 TEST(PageTemplateChecker, RejectsBlocksThatBreakTheTemplate) {
   const struct {

@@ -1,20 +1,22 @@
 """Drives a real server process over its standard streams and checks what it writes back.
 
-A transcript is text, one step per line (leading blanks and lines starting with "#" are ignored):
+The steps are written in the notation of the protocol cases (tests/cases/README.md), one per line; leading
+blanks and lines starting with "#" are ignored:
 
-    -> BODY       send BODY (any text, sent as is) framed with a computed Content-Length header
-    => BYTES      send raw BYTES; Python escapes work (\\r, \\n, \\xff), and {len} in the header section
-                  becomes the byte length of what follows the first empty line
-    <- BODY       expect a frame with exactly this body; consecutive "<-" lines arrive in any order
+    -> BODY       send BODY framed with a computed Content-Length header
+    => BYTES      send raw BYTES; escapes \\r \\n \\t \\\\ \\xNN, and {len} in the header section becomes the byte
+                  length of what follows the first empty line
+    <- BODY       expect a frame with exactly this body; consecutive "<-" lines arrive in any order here
     -- close      close the server's standard input now
     -- ends       the server closes its output and exits by itself, with its input still open
 
-Consecutive sends go out in one write, so the server finds them in one read. Before each "<-" group the
-pending sends are written; a frame that the group does not expect fails the test at once. When the transcript
-is over, the server's input is closed and it must end: no further frame, exit status 0, nothing on stderr.
+{{page:NAME}} stands for the JSON string of src/docs/pages/NAME.md, {{completion}} for tests/cases/completion.json
+without its line breaks. Consecutive sends go out in one write, so the server finds them in one read. Before
+each "<-" group the pending sends are written; a frame that the group does not expect fails the test at once.
+When the steps are over, the server's input is closed and it must end: no further frame, exit status 0,
+nothing on stderr.
 """
 
-import codecs
 import collections
 import json
 import os
@@ -27,17 +29,64 @@ import time
 LAUNCHER = os.environ.get("TARNU_LAUNCHER")
 MODULE_DIR = os.environ.get("TARNU_MODULE_DIR")
 
+SOURCE_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+CASES_DIR = os.path.join(SOURCE_DIR, "tests", "cases")
+PAGES_DIR = os.path.join(SOURCE_DIR, "src", "docs", "pages")
+COMPLETION_FILE = os.path.join(CASES_DIR, "completion.json")
+
 TIMEOUT = 20.0  # seconds to wait for an expected frame; generous for a loaded two-core machine
 
-INITIALIZE_RESULT = (
-    '{"capabilities":{"completionProvider":{"resolveProvider":false,"triggerCharacters":["."]},'
-    '"hoverProvider":true,"textDocumentSync":1},'
-    '"serverInfo":{"name":"Tarnu Language Server","version":"0.1.0"}}'
-)
-GREETING = (
-    '{"jsonrpc":"2.0","method":"window/logMessage",'
-    '"params":{"message":"Tarnu Language Server initialized!","type":3}}'
-)
+
+def _read(path):
+    with open(path, encoding="utf-8", newline="") as file:
+        return file.read()
+
+
+def _placeholder(match):
+    name = match.group(1)
+    if name.startswith("page:"):
+        return json.dumps(_read(os.path.join(PAGES_DIR, name[5:] + ".md")), ensure_ascii=False)
+    if name == "completion":
+        return _read(COMPLETION_FILE).replace("\n", "")
+    return match.group(0)  # not a placeholder: text such as "{{" in a document
+
+
+def expand(text):
+    return re.sub(r"\{\{(.*?)\}\}", _placeholder, text)
+
+
+def sections(text):
+    """The cases of a case file: [(name, text)], a single ("", text) for a file without "===" lines."""
+    parts = [["", ""]]
+    for line in text.splitlines(keepends=True):
+        if line.startswith("=== "):
+            parts.append([line[4:].strip(), ""])
+        parts[-1][1] += line
+    return [tuple(part) for part in (parts if len(parts) == 1 else parts[1:])]
+
+
+def corpus():
+    """Every case of tests/cases: {"file" or "file/section": text}."""
+    cases = {}
+    for entry in sorted(os.listdir(CASES_DIR)):
+        if entry.endswith(".case"):
+            for name, text in sections(_read(os.path.join(CASES_DIR, entry))):
+                cases[entry[:-5] + ("/" + name if name else "")] = text
+    return cases
+
+
+def _handshake_texts():
+    # The answers to the handshake are kept once, in the handshake case.
+    result = greeting = None
+    for line in _read(os.path.join(CASES_DIR, "handshake.case")).splitlines():
+        if line.startswith('<- {"jsonrpc":"2.0","result":{"capabilities"'):
+            result = line[len('<- {"jsonrpc":"2.0","result":'):line.rindex(',"id":')]
+        elif line.startswith("<- ") and '"window/logMessage"' in line and greeting is None:
+            greeting = line[3:]
+    return result, greeting
+
+
+INITIALIZE_RESULT, GREETING = _handshake_texts()
 
 HANDSHAKE = f"""
     -> {{"jsonrpc":"2.0","id":1,"method":"initialize","params":{{"processId":null,"rootUri":null,"capabilities":{{}}}}}}
@@ -59,21 +108,38 @@ def frame(body):
     return b"Content-Length: %d\r\n\r\n" % len(body) + body
 
 
-def error_reply(id_json, code, message):
-    return f'{{"jsonrpc":"2.0","error":{{"code":{code},"message":{json.dumps(message)}}},"id":{id_json}}}'
+_ESCAPES = {"\\": b"\\", "r": b"\r", "n": b"\n", "t": b"\t"}
 
 
-PARSE_ERROR = error_reply("null", -32700, "Parse error")
-INVALID_REQUEST = error_reply("null", -32600, "Invalid request")
+def _unescape(text):
+    out = bytearray()
+    data = text.encode()
+    index = 0
+    while index < len(data):
+        byte = data[index:index + 1]
+        if byte != b"\\":
+            out += byte
+            index += 1
+            continue
+        code = data[index + 1:index + 2].decode()
+        if code in _ESCAPES:
+            out += _ESCAPES[code]
+            index += 2
+        elif code == "x" and re.fullmatch(rb"[0-9a-fA-F]{2}", data[index + 2:index + 4]):
+            out.append(int(data[index + 2:index + 4], 16))
+            index += 4
+        else:
+            raise ValueError(f"unknown escape in {text!r}")
+    return bytes(out)
 
 
 def _raw(text):
-    data = codecs.escape_decode(text.encode())[0]
-    if b"{len}" in data:
-        end_of_headers = re.search(rb"\r?\n\r?\n", data)
-        body_length = len(data) - end_of_headers.end() if end_of_headers else 0
-        data = data.replace(b"{len}", str(body_length).encode())
-    return data
+    data = _unescape(text)
+    end_of_headers = re.search(rb"\r?\n\r?\n", data)
+    if not end_of_headers:
+        return data
+    header, body = data[:end_of_headers.end()], data[end_of_headers.end():]
+    return header.replace(b"{len}", str(len(body)).encode()) + body
 
 
 Step = collections.namedtuple("Step", "kind payload line")
@@ -83,14 +149,14 @@ def parse(text):
     steps = []
     for number, line in enumerate(text.splitlines(), 1):
         line = line.lstrip()
-        if not line or line.startswith("#"):
+        if not line or line.startswith("#") or line.startswith("=== "):
             continue
-        marker, rest = line[:2], line[3:]
-        if marker == "->":
+        marker, rest = line[:3], expand(line[3:])
+        if marker == "-> ":
             steps.append(Step("send", frame(rest), number))
-        elif marker == "=>":
+        elif marker == "=> ":
             steps.append(Step("send", _raw(rest), number))
-        elif marker == "<-":
+        elif marker == "<- ":
             json.loads(rest)  # a typo in an expectation should fail here, not as a mismatch later
             steps.append(Step("expect", rest.encode(), number))
         elif line in ("-- close", "-- ends"):

@@ -11,13 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "jsonrpc/connection.h"
+#include "kit/memory_stream.h"
+#include "kit/wire.h"
 
 namespace tarnu::jsonrpc {
 namespace {
 
-std::string frame(const std::string& body) {
-  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
+using kit::frame;
 
 std::string call(int id, const std::string& method) {
   return frame(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" + method + R"("})");
@@ -50,32 +50,6 @@ class EchoHandler final : public MessageHandler {
     if (!call.id) co_return std::nullopt;
     co_return encode_result(*call.id, json(call.method));
   }
-};
-
-class MemorySource final : public ByteSource {
- public:
-  explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
-  asio::awaitable<std::size_t> read_some(std::span<char> buffer) override {
-    std::size_t count = std::min(buffer.size(), bytes_.size() - offset_);
-    std::copy_n(bytes_.data() + offset_, count, buffer.data());
-    offset_ += count;
-    co_return count;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t offset_ = 0;
-};
-
-class MemorySink final : public ByteSink {
- public:
-  asio::awaitable<void> write_all(std::span<const char> bytes) override {
-    text.append(bytes.data(), bytes.size());
-    ++writes;
-    co_return;
-  }
-  std::string text;
-  int writes = 0;
 };
 
 // Runs a connection with the echo handler between two file descriptors, as the server runs on stdin and
@@ -140,8 +114,8 @@ TEST(Connection, KeepsAtMostFourInProgressAndRepliesInCompletionOrder) {
   asio::io_context loop(1);
   std::string input = call(1, "hold") + call(2, "hold");
   for (int i = 3; i <= 8; ++i) input += call(i, "echo");
-  MemorySource source(input);
-  MemorySink sink;
+  kit::MemorySource source(loop.get_executor(), input);
+  kit::MemorySink sink(loop.get_executor());
   EchoHandler handler(loop.get_executor());
   Outbound outbound(loop.get_executor());
   asio::co_spawn(loop, run_connection(source, sink, handler, outbound, {.in_progress = 4, .waiting = 100}),
@@ -152,8 +126,8 @@ TEST(Connection, KeepsAtMostFourInProgressAndRepliesInCompletionOrder) {
   EXPECT_EQ(handler.held, 2);
   EXPECT_LE(handler.most_running, 4);
   // The echoes overtook the held requests, which are still waiting.
-  EXPECT_NE(sink.text.find(R"("id":8})"), std::string::npos);
-  EXPECT_EQ(sink.text.find(R"("id":1})"), std::string::npos);
+  EXPECT_NE(sink.bytes().find(R"("id":8})"), std::string::npos);
+  EXPECT_EQ(sink.bytes().find(R"("id":1})"), std::string::npos);
 
   handler.gate.notify();
   loop.restart();
@@ -161,31 +135,31 @@ TEST(Connection, KeepsAtMostFourInProgressAndRepliesInCompletionOrder) {
   handler.gate.notify();
   loop.restart();
   loop.run();
-  EXPECT_NE(sink.text.find(R"("id":1})"), std::string::npos);
-  EXPECT_NE(sink.text.find(R"("id":2})"), std::string::npos);
-  EXPECT_LT(sink.text.find(R"("id":8})"), sink.text.find(R"("id":1})"));
+  EXPECT_NE(sink.bytes().find(R"("id":1})"), std::string::npos);
+  EXPECT_NE(sink.bytes().find(R"("id":2})"), std::string::npos);
+  EXPECT_LT(sink.bytes().find(R"("id":8})"), sink.bytes().find(R"("id":1})"));
 }
 
 TEST(Connection, ReadyRepliesShareWrites) {
   asio::io_context loop(1);
   std::string input;
   for (int i = 1; i <= 200; ++i) input += call(i, "echo");
-  MemorySource source(input);
-  MemorySink sink;
+  kit::MemorySource source(loop.get_executor(), input);
+  kit::MemorySink sink(loop.get_executor());
   EchoHandler handler(loop.get_executor());
   Outbound outbound(loop.get_executor());
   asio::co_spawn(loop, run_connection(source, sink, handler, outbound), [](std::exception_ptr e) {
     if (e) std::rethrow_exception(e);
   });
   loop.run();
-  EXPECT_EQ(std::count(sink.text.begin(), sink.text.end(), '{'), 200);
-  EXPECT_LT(sink.writes, 20);  // 200 replies of ~60 bytes: a handful of 8 KiB batches, not one write each
+  EXPECT_EQ(sink.frame_count(), 200u);
+  EXPECT_LT(sink.writes(), 20u);  // 200 replies of ~60 bytes: a handful of 8 KiB batches, not one write each
 }
 
 TEST(Connection, NotificationsGoOutBetweenReplies) {
   asio::io_context loop(1);
-  MemorySource source(call(1, "echo") + call(2, "echo"));
-  MemorySink sink;
+  kit::MemorySource source(loop.get_executor(), call(1, "echo") + call(2, "echo"));
+  kit::MemorySink sink(loop.get_executor());
   EchoHandler handler(loop.get_executor());
   Outbound outbound(loop.get_executor());
   asio::co_spawn(loop, outbound.notify(encode_notification("n", json::object())), [](std::exception_ptr, bool) {});
@@ -193,8 +167,8 @@ TEST(Connection, NotificationsGoOutBetweenReplies) {
     if (e) std::rethrow_exception(e);
   });
   loop.run();
-  EXPECT_NE(sink.text.find(R"("method":"n")"), std::string::npos);
-  EXPECT_EQ(std::count(sink.text.begin(), sink.text.end(), 'C'), 3);  // three frames
+  EXPECT_NE(sink.bytes().find(R"("method":"n")"), std::string::npos);
+  EXPECT_EQ(sink.frame_count(), 3u);
 }
 
 }  // namespace

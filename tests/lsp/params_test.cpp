@@ -14,7 +14,7 @@
 #include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>
 
-#include "lsp/language_server.h"
+#include "kit/fake_server.h"
 #include "lsp/methods.h"
 
 namespace tarnu::lsp {
@@ -22,40 +22,9 @@ namespace {
 
 using jsonrpc::json;
 
-// Counts the operations it is asked to do; the methods the server does not implement must ask none.
-class CountingServer : public LanguageServer {
- public:
-  int calls = 0;
-
-  asio::awaitable<InitializeResult> initialize(InitializeParams) override {
-    ++calls;
-    co_return InitializeResult{};
-  }
-  asio::awaitable<void> initialized(InitializedParams) override {
-    ++calls;
-    co_return;
-  }
-  asio::awaitable<void> shutdown() override {
-    ++calls;
-    co_return;
-  }
-  asio::awaitable<void> did_open(DidOpenTextDocumentParams) override {
-    ++calls;
-    co_return;
-  }
-  asio::awaitable<void> did_change(DidChangeTextDocumentParams) override {
-    ++calls;
-    co_return;
-  }
-  asio::awaitable<std::optional<Hover>> hover(HoverParams) override {
-    ++calls;
-    co_return std::nullopt;
-  }
-  asio::awaitable<CompletionItems> completion(CompletionParams) override {
-    ++calls;
-    co_return CompletionItems{};
-  }
-};
+// The kit's server counts the operations it is asked to do; the methods the server does not implement must
+// ask none.
+using CountingServer = kit::FakeServer;
 
 Outcome run(asio::awaitable<Outcome> work) {
   asio::io_context context;
@@ -396,7 +365,7 @@ TEST_P(MethodParamsTest, WellFormedParamsGetTheNormalAnswer) {
       EXPECT_TRUE(std::get<json>(reply).is_null());
       EXPECT_EQ(server.calls, 0);
       break;
-    case Answer::handled:
+    case Answer::handled:  // a result, as a value or as text already encoded
       EXPECT_FALSE(std::holds_alternative<jsonrpc::Error>(reply));
       EXPECT_EQ(server.calls, 1);
       break;

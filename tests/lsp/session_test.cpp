@@ -1,126 +1,104 @@
-// Cancellation through the session: a request waiting for a lock, and requests pending at exit.
+// Cancellation through the session, over the in-memory transport: a request waiting for a lock, requests
+// pending at exit, and an initialize that fails.
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include <asio/bind_cancellation_slot.hpp>
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
 #include <gtest/gtest.h>
 
+#include "kit/client.h"
+#include "kit/fake_server.h"
 #include "lsp/session.h"
 #include "support/rw_lock.h"
 
 namespace tarnu::lsp {
 namespace {
 
-using jsonrpc::json;
-
-// Hover waits for a lock that the test holds; everything else answers at once.
-class LockedServer final : public LanguageServer {
+// Hover waits for a lock that the test holds; everything else is neutral.
+class LockedServer final : public kit::FakeServer {
  public:
   support::RwLock lock;
   int hovers_finished = 0;
 
-  asio::awaitable<InitializeResult> initialize(InitializeParams) override { co_return InitializeResult{}; }
-  asio::awaitable<void> initialized(InitializedParams) override { co_return; }
-  asio::awaitable<void> shutdown() override { co_return; }
-  asio::awaitable<void> did_open(DidOpenTextDocumentParams) override { co_return; }
-  asio::awaitable<void> did_change(DidChangeTextDocumentParams) override { co_return; }
   asio::awaitable<std::optional<Hover>> hover(HoverParams) override {
     auto guard = co_await lock.read();
     ++hovers_finished;
     co_return std::nullopt;
   }
-  asio::awaitable<CompletionItems> completion(CompletionParams) override { co_return CompletionItems{}; }
 };
 
-jsonrpc::Call request(std::int64_t id, std::string method, json params) {
-  return {std::move(method), std::move(params), jsonrpc::Id{id}};
-}
-
-json hover_params() {
-  return {{"textDocument", {{"uri", "file:///a"}}}, {"position", {{"line", 0}, {"character", 0}}}};
-}
+constexpr const char* hover_params = R"({"textDocument":{"uri":"file:///a"},"position":{"line":0,"character":0}})";
+constexpr const char* canceled = R"({"jsonrpc":"2.0","error":{"code":-32800,"message":"Canceled"},"id":5})";
 
 class SessionTest : public ::testing::Test {
  protected:
-  // Starts a work item the way the connection does; its reply lands in `replies`.
-  void start(jsonrpc::WorkItem item) {
-    auto done = [this, keep = item.cancel](std::exception_ptr e, std::optional<std::string> reply) {
-      if (e) std::rethrow_exception(e);
-      if (reply) replies.push_back(*reply);
-    };
-    if (item.cancel) {
-      asio::co_spawn(loop, std::move(item.task), asio::bind_cancellation_slot(item.cancel->slot(), done));
-    } else {
-      asio::co_spawn(loop, std::move(item.task), done);
-    }
-  }
-  void settle() {
-    loop.restart();
-    loop.poll();
-  }
-  void initialize() {
-    start(session.dispatch(request(0, "initialize", {{"capabilities", json::object()}})));
-    settle();
-    ASSERT_EQ(session.state(), ConnectionState::Initialized);
-    replies.clear();
+  // Takes the write side of the server's lock, as a document change would.
+  void hold_writer() {
+    asio::co_spawn(client.loop(), [this]() -> asio::awaitable<void> { writer.emplace(co_await server.lock.write()); },
+                   asio::detached);
+    client.settle();
+    ASSERT_TRUE(writer.has_value());
   }
 
-  asio::io_context loop{1};
-  std::shared_ptr<jsonrpc::Outbound> outbound = std::make_shared<jsonrpc::Outbound>(loop.get_executor());
   LockedServer server;
-  Session session{server, ClientHandle(outbound)};
-  std::vector<std::string> replies;
+  kit::Client client{server};
+  std::optional<support::RwLock::Guard> writer;
 };
 
 TEST_F(SessionTest, CancelReachesARequestWaitingForALock) {
-  initialize();
-  std::optional<support::RwLock::Guard> writer;
-  asio::co_spawn(loop, [&]() -> asio::awaitable<void> { writer.emplace(co_await server.lock.write()); },
-                 asio::detached);
-  settle();
-  start(session.dispatch(request(5, "textDocument/hover", hover_params())));
-  settle();
-  EXPECT_TRUE(replies.empty());  // waiting behind the writer
+  ASSERT_TRUE(client.initialize());
+  hold_writer();
+  client.request("5", "textDocument/hover", hover_params);
+  client.settle();
+  EXPECT_EQ(client.reply("5"), std::nullopt);  // waiting behind the writer
 
-  start(session.dispatch({"$/cancelRequest", json{{"id", 5}}, std::nullopt}));
-  settle();
-  EXPECT_EQ(replies, (std::vector<std::string>{R"({"jsonrpc":"2.0","error":{"code":-32800,"message":"Canceled"},"id":5})"}));
+  client.notify("$/cancelRequest", R"({"id":5})");
+  client.settle();
+  EXPECT_EQ(client.reply("5"), canceled);
   EXPECT_EQ(server.hovers_finished, 0);
 
   // The cancelled waiter left the line: the next reader gets the lock once the writer is done.
   writer.reset();
-  start(session.dispatch(request(5, "textDocument/hover", hover_params())));  // the id is free again
-  settle();
-  EXPECT_EQ(replies.back(), R"({"jsonrpc":"2.0","result":null,"id":5})");
+  client.request("5", "textDocument/hover", hover_params);  // the id is free again
+  client.settle();
+  EXPECT_EQ(client.reply("5"), R"({"jsonrpc":"2.0","result":null,"id":5})");
+  EXPECT_EQ(server.hovers_finished, 1);
 }
 
 TEST_F(SessionTest, ExitCancelsEveryPendingRequest) {
-  initialize();
-  std::optional<support::RwLock::Guard> writer;
-  asio::co_spawn(loop, [&]() -> asio::awaitable<void> { writer.emplace(co_await server.lock.write()); },
-                 asio::detached);
-  settle();
-  start(session.dispatch(request(1, "textDocument/hover", hover_params())));
-  start(session.dispatch(request(2, "textDocument/hover", hover_params())));
-  settle();
-  start(session.dispatch({"exit", std::nullopt, std::nullopt}));
-  settle();
-  EXPECT_EQ(session.state(), ConnectionState::Exited);
-  EXPECT_FALSE(session.accepts_messages());
-  ASSERT_EQ(replies.size(), 2u);
-  for (const auto& reply : replies) EXPECT_NE(reply.find("-32800"), std::string::npos) << reply;
+  ASSERT_TRUE(client.initialize());
+  hold_writer();
+  client.request("1", "textDocument/hover", hover_params);
+  client.request("2", "textDocument/hover", hover_params);
+  client.settle();
+  EXPECT_EQ(client.replies().size(), 1u);  // initialize's
+  client.notify("exit");
+  client.settle();
+  EXPECT_EQ(client.state(), ConnectionState::Exited);
+  EXPECT_FALSE(client.accepts_messages());
+  auto replies = client.replies();
+  ASSERT_EQ(replies.size(), 3u);
+  std::sort(replies.begin() + 1, replies.end());  // in no particular order
+  EXPECT_EQ(replies[1], R"({"jsonrpc":"2.0","error":{"code":-32800,"message":"Canceled"},"id":1})");
+  EXPECT_EQ(replies[2], R"({"jsonrpc":"2.0","error":{"code":-32800,"message":"Canceled"},"id":2})");
+  EXPECT_EQ(server.hovers_finished, 0);
 }
 
 TEST_F(SessionTest, InitializeSucceedsOnlyWhenItsReplyCarriesAResult) {
-  start(session.dispatch(request(1, "initialize", json::array())));
-  settle();
-  EXPECT_EQ(session.state(), ConnectionState::Uninitialized);
-  EXPECT_NE(replies.back().find("-32602"), std::string::npos);
-  start(session.dispatch(request(2, "initialize", {{"capabilities", json::object()}})));
-  settle();
-  EXPECT_EQ(session.state(), ConnectionState::Initialized);
+  client.request("1", "initialize", "[]");
+  client.settle();
+  EXPECT_EQ(client.state(), ConnectionState::Uninitialized);
+  ASSERT_TRUE(client.reply("1"));
+  EXPECT_NE(client.reply("1")->find("-32602"), std::string::npos);
+  EXPECT_EQ(server.calls, 0);
+  client.request("2", "initialize", R"({"capabilities":{}})");
+  client.settle();
+  EXPECT_EQ(client.state(), ConnectionState::Initialized);
+  EXPECT_EQ(server.calls, 1);
 }
 
 }  // namespace

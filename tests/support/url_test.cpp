@@ -1,18 +1,13 @@
-// URL normalisation: the results the URL Standard gives, and a differential run against a browser-grade parser.
+// URL normalisation: the results the URL Standard gives, and a differential run against the Standard's reference
+// implementation over a corpus of its results.
 #include "support/url.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <random>
-#include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,7 +54,7 @@ TEST(UrlTest, NormalizesWhatEditorsSend) {
       {"file:///C:/../../x", "file:///C:/x"},
       {"file:///C|/a/%2e%2E/..", "file:///C:/"},
       {"file:///x/C|/y", "file:///x/C|/y"},  // a drive letter only as the first segment
-      {"file:///C:x/../y", "file:///y"},       // and only when it is the whole segment (Node 20 keeps "C:x")
+      {"file:///C:x/../y", "file:///y"},       // and only when it is the whole segment
       {"file://localhost/x", "file:///x"},
       {"file://LocalHost/x", "file:///x"},
       {"file://host/share/a.simf", "file://host/share/a.simf"},
@@ -213,8 +208,8 @@ TEST(UrlTest, MapsDomainsToAscii) {
       {"http://%FF/", std::nullopt},
       {"http://a\u3000b/", std::nullopt},
       {"http://%41%25/", std::nullopt},
-      // Node 20 accepts these: it skips the Bidi rule, which every label of a domain with a right-to-left
-      // label must pass, and it accepts Punycode labels that decode to plain ASCII.
+      // Every label of a domain with a right-to-left label must pass the Bidi rule; a Punycode label must not
+      // decode to plain ASCII.
       {"http://1.\u05D0/", std::nullopt},
       {"http://a\u05D0/", std::nullopt},
       {"http://\u0661/", std::nullopt},
@@ -259,7 +254,7 @@ TEST(UrlTest, ResolvesPathsAndEncodesComponents) {
       {"foo:/.//x", "foo:/.//x"},  // without "/." the empty first segment would read back as a host
       {"foo:/a/..//x", "foo:/.//x"},
       {"foo://h/..//x", "foo://h//x"},
-      // Node 20 leaves the path empty here, although ".." as the last segment always leaves an empty one.
+      // ".." as the last segment always leaves an empty one.
       {"foo:/..", "foo:/"},
       {"foo://h/..", "foo://h/"},
       {"foo:/a/../..?x", "foo:/?x"},
@@ -313,166 +308,20 @@ TEST(UrlTest, HandlesHugeInputs) {
   EXPECT_EQ(normalize_url(repeat("a", kTimes) + ":"), repeat("a", kTimes) + ":");
 }
 
-// ---- Differential test against Node's URL parser ----------------------------------------------------------------
+// ---- Differential test against the URL Standard's reference implementation ---------------------------------------
 
-std::optional<std::string> find_on_path(std::string_view program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + std::string(program);
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return std::nullopt;
-}
-
-std::string shell_quote(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// One JSON string per line; other lines are comments.
-std::vector<std::string> read_corpus(const std::string& path) {
-  std::ifstream file(path);
-  std::vector<std::string> inputs;
+// The inputs of a corpus file and the href the reference implementation gives each (nothing where it rejects
+// the input): ["input", "href"] per line, other lines comments. url_reference.sh writes and checks the hrefs.
+std::vector<std::pair<std::string, std::optional<std::string>>> read_corpus(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<std::pair<std::string, std::optional<std::string>>> rows;
   for (std::string line; std::getline(file, line);) {
-    if (!line.empty() && line.front() == '"') inputs.push_back(nlohmann::json::parse(line).get<std::string>());
+    if (line.empty() || line.front() != '[') continue;
+    const auto row = nlohmann::json::parse(line);
+    rows.emplace_back(row.at(0).get<std::string>(),
+                      row.at(1).is_null() ? std::nullopt : std::optional(row.at(1).get<std::string>()));
   }
-  return inputs;
-}
-
-// Every scheme kind with every kind of authority, host and path, the path chosen in rotation.
-std::vector<std::string> combined_inputs() {
-  const std::vector<std::string_view> schemes = {"http:", "HTTPS:", "ws:", "wss:", "ftp:", "file:", "FILE:", "foo:",
-                                                 "git:", "untitled:", "vscode-notebook-cell:", "Mailto:"};
-  const std::vector<std::string_view> openings = {"", "/", "//", "///", "\\\\", "//u:p@"};
-  const std::vector<std::string_view> hosts = {
-      "", "host", "HOST.Example.COM.", "localhost", "LOCALHOST", "C:", "c|", "a.b.c.", "a^b", "a\x01",
-      "127.0.0.1", "0x7f.1", "4294967296", "1.2.3.08", "[::1]", "[1:0:0:2::3:0]", "[::ffff:192.168.0.1]", "[",
-      "café", "xn--caf-dma", "xn--a", "ÿ.example", "sub.例え.jp", "a b", "a%20b", "a%", "ex%41mple", "%zz",
-      "a:b", "a:", "a:65536", "a:0080", "h:8080", "u@h", "@h", ":@h"};
-  const std::vector<std::string_view> paths = {
-      "", "/", "/a/b", "/a b/ü", "/%2e%2E/x", "/./a/../b", "/C:/../x", "/c|/x", "\\a\\b", "/a/b/..", "/.", "//x",
-      "/a%2fb", "/{}`^|\"<>'", "?q=1&r='s'", "#frag ment", "/x?a#b", "/x?é#é", "?", "#", "/a/./"};
-  std::vector<std::string> inputs;
-  std::size_t rotation = 0;
-  for (const auto scheme : schemes) {
-    for (const auto opening : openings) {
-      for (const auto host : hosts) {
-        const auto path = paths[rotation++ % paths.size()];
-        inputs.push_back(std::string(scheme) + std::string(opening) + std::string(host) + std::string(path));
-      }
-    }
-  }
-  return inputs;
-}
-
-std::vector<std::string> long_inputs() {
-  return {"file:///" + repeat("a/", 5000),
-          "http://a/" + repeat("../", 3000),
-          "http://a/" + repeat("%", 10000),
-          "http://a/" + repeat("é", 5000),
-          "foo:" + repeat("x", 20000),
-          "http://a/?" + repeat("'", 5000),
-          "http://a/#" + repeat("`", 5000),
-          "http://" + repeat("u", 5000) + ":" + repeat("p", 5000) + "@h/",
-          "file:///" + repeat("./", 3000) + "x",
-          "foo:/" + repeat("../", 2000) + "x",
-          "foo:/" + repeat("/", 3000),
-          "http://a:" + repeat("0", 5000) + "1/",
-          "http://[" + repeat("1:", 1000) + "]/",
-          "http://" + repeat("0.", 2000) + "0/",
-          repeat("a", 10000) + ":x",
-          "http://a/" + repeat(std::string(1, '\0'), 1000),
-          "file:///C:/" + repeat("../", 1000) + "x",
-          "http://" + repeat("%41", 3000) + "/",
-          "http://" + repeat("a", 5000) + "/",
-          "http://" + repeat("ü", 900) + "/",
-          "foo://" + repeat("é", 3000) + "/",
-          repeat(" ", 5000) + "http://a/" + repeat(" ", 5000),
-          repeat("\t", 3000) + "http://a/" + repeat("\n", 3000)};
-}
-
-std::vector<std::size_t> code_point_starts(std::string_view text) {
-  std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
-  }
-  starts.push_back(text.size());
-  return starts;
-}
-
-// Seeds with a few random edits each: inserted delimiters, dots, escapes, digits and letters, deleted code points,
-// duplicated stretches. The generator is seeded, so the inputs are the same on every run.
-std::vector<std::string> mutated_inputs(std::size_t count) {
-  const std::vector<std::string_view> seeds = {
-      "file:///home/u/My%20Project/a.simf", "file:///C:/Users/x/a.simf", "file:///c|/x", "file://host/share/x",
-      "file://localhost/x", "file:///a/./b/../c", "file:\\\\server\\share", "FILE:c:x", "untitled:Untitled-1",
-      "vscode-notebook-cell:/home/u/nb.ipynb#W0sZmlsZQ%3D%3D", "git:/a.simf?{\"ref\":\"HEAD\"}#L1",
-      "mailto:x@example.com", "a:b c?d#e", "http://user:pass@host:8080/p/a/t/h?query=1#frag", "https://a.b.c:443/",
-      "ws://h:80/x", "ftp://h:21/", "foo://u:p@h:1/x?y#z", "foo:/a/b/../c", "foo:///x", "foo://h", "http://127.0.0.1/",
-      "http://0x7f.1/", "http://4294967295/", "http://1.2.3/", "http://[::1]/", "http://[1:0:0:2::3:0]:80/",
-      "http://[::ffff:1.2.3.4]/", "http://café.com/", "http://xn--caf-dma.com/", "http://faß.de/", "http://ＡＢＣ.com/",
-      "http://a%C2%ADb/", "http://a..b/", "http://a/b/c/./../../g", "http://a/%2e%2E/x", "http://a/?'\"<> #`",
-      "http:\\\\a\\b"};
-  const std::vector<std::string_view> pieces = {
-      "/", "\\", "//", ".", "..", "%2e", ":", "::", "@", "[", "]", "?", "#", "%", "%41", "%zz", " ", "\t", "\x01",
-      "\x7F", "|", "^", "'", "\"", "~", "0x", "0", "1", "9", "255", "65536", "a", "Z", "é", "ß", "日", "\u200D",
-      "\u00AD", "\uFF0E", "xn--", "localhost", "C:", "c|"};
-  std::mt19937 random(20240611);
-  std::vector<std::string> inputs;
-  while (inputs.size() < count) {
-    std::string text(seeds[random() % seeds.size()]);
-    for (unsigned edits = 1 + random() % 3; edits > 0; --edits) {
-      const auto starts = code_point_starts(text);
-      const std::size_t at = starts[random() % starts.size()];
-      switch (random() % 3) {
-        case 0:
-          text.insert(at, pieces[random() % pieces.size()]);
-          break;
-        case 1:
-          if (at < text.size()) text.erase(at, *std::upper_bound(starts.begin(), starts.end(), at) - at);
-          break;
-        default: {
-          const std::size_t end = starts[random() % starts.size()];
-          if (end > at) text.insert(at, text.substr(at, end - at));
-        }
-      }
-    }
-    inputs.push_back(std::move(text));
-  }
-  return inputs;
-}
-
-// Runs the reference script over `inputs`; the results are in input order, nothing for a rejected input.
-std::vector<std::optional<std::string>> run_reference(const std::string& node, const std::vector<std::string>& inputs) {
-  const char* temp = std::getenv("TMPDIR");
-  std::string name = std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") + "/tarnu_url_inputs_XXXXXX";
-  const int fd = ::mkstemp(name.data());
-  EXPECT_GE(fd, 0) << name;
-  if (fd < 0) return {};
-  ::close(fd);
-  {
-    std::ofstream file(name);
-    for (const auto& input : inputs) file << nlohmann::json(input).dump() << '\n';
-  }
-  const std::string script = std::string(TARNU_SOURCE_DIR) + "/tests/support/url_reference.mjs";
-  const std::string command = shell_quote(node) + " " + shell_quote(script) + " " + shell_quote(name);
-  std::string output;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    EXPECT_EQ(::pclose(pipe), 0) << command;
-  }
-  std::remove(name.c_str());
-
-  std::vector<std::optional<std::string>> results;
-  std::stringstream lines(output);
-  for (std::string line; std::getline(lines, line);) {
-    const auto value = nlohmann::json::parse(line);
-    results.push_back(value.is_null() ? std::nullopt : std::optional(value.get<std::string>()));
-  }
-  return results;
+  return rows;
 }
 
 std::string shorten(std::string_view text) {
@@ -480,62 +329,26 @@ std::string shorten(std::string_view text) {
   return json.size() > 160 ? json.substr(0, 160) + "..." : json;
 }
 
-// Where Node 20 departs from the URL Standard, or judges a domain by newer Unicode data, the input stays out of
-// the comparison; the tables above check the Standard's results for such inputs.
-//   Left out of the corpus file:
-//     http://ೳ/, http://𑼀/ : U+0CF3 and U+11F00 (Unicode 15) are combining marks, which cannot start a label.
-//     http://١/, http://aא/, http://1.א/, http://0א/, http://א.١/, http://xn--9hb/ : Node skips the Bidi rule.
-//     http://xn--abc-/, http://xn--xn--a-/ : Node accepts Punycode labels that decode to ASCII only.
-//     foo:/.., foo:/..#f, foo://h/.., foo:/a/./b/../../../.. : Node drops the empty segment that a last ".." leaves.
-//     http:// with a label of 2000 CJK code points: ICU's Punycode stops at 1000 code points, so the parser fails.
-//   Generated inputs, skipped by value:
-const std::set<std::string_view> kNodeDepartures = {
-    // Node takes any first segment that starts with a drive letter for a drive.
-    "FILE:a:0080/%2e%2E/x",
-    "FILE:///a:b/%2e%2E/x",
-    // Node keeps the dot segments that follow a segment starting with a dot.
-    "file:///a/.b/../c",
-    "file:///a.b/.file:///a./b/../c",
-    // Node accepts Punycode labels that decode to ASCII only.
-    "http://xn--ca-://xn--caf-dma.com/",
-    "http://xn--caf-/da.com/Z",
-};
+TEST(UrlDifferentialTest, MatchesTheReferenceImplementation) {
+  auto rows = read_corpus(std::string(TARNU_TEST_DATA) + "/url_corpus.jsonl");
+  ASSERT_GT(rows.size(), 1000u);
+  auto generated = read_corpus(std::string(TARNU_TEST_DATA) + "/url_generated.jsonl");
+  ASSERT_GT(generated.size(), 4000u);
+  rows.insert(rows.end(), generated.begin(), generated.end());
 
-TEST(UrlDifferentialTest, MatchesNode) {
-  const auto node = find_on_path("node");
-  if (!node) {
-    GTEST_SKIP() << "node is not on PATH: the URL differential test did not run";
-  }
-
-  std::vector<std::string> inputs = read_corpus(std::string(TARNU_TEST_DATA) + "/url_corpus.jsonl");
-  ASSERT_GT(inputs.size(), 1000u);
-  for (auto& input : combined_inputs()) inputs.push_back(std::move(input));
-  for (auto& input : long_inputs()) inputs.push_back(std::move(input));
-  for (auto& input : mutated_inputs(1500)) inputs.push_back(std::move(input));
-
-  const auto expected = run_reference(*node, inputs);
-  ASSERT_EQ(expected.size(), inputs.size()) << "the reference script did not answer every input";
   std::size_t differences = 0;
-  std::size_t skipped = 0;
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    if (kNodeDepartures.contains(inputs[i])) {
-      ++skipped;
-      continue;
-    }
-    const auto href = normalize_url(inputs[i]);
-    if (href != expected[i]) {
-      if (++differences <= 25) {
-        ADD_FAILURE() << "input " << shorten(inputs[i]) << "\n  ours: " << (href ? shorten(*href) : "failure")
-                      << "\n  node: " << (expected[i] ? shorten(*expected[i]) : "failure");
-      }
+  for (const auto& [input, expected] : rows) {
+    const auto href = normalize_url(input);
+    if (href != expected && ++differences <= 25) {
+      ADD_FAILURE() << "input " << shorten(input) << "\n  ours:      " << (href ? shorten(*href) : "failure")
+                    << "\n  reference: " << (expected ? shorten(*expected) : "failure");
     }
     // The href of a URL parses to itself.
     if (href) {
-      EXPECT_EQ(normalize_url(*href), href) << "input " << shorten(inputs[i]);
+      EXPECT_EQ(normalize_url(*href), href) << "input " << shorten(input);
     }
   }
-  EXPECT_EQ(differences, 0u) << "of " << inputs.size() << " inputs";
-  EXPECT_EQ(skipped, kNodeDepartures.size()) << "a listed departure is no longer generated";
+  EXPECT_EQ(differences, 0u) << "of " << rows.size() << " inputs";
 }
 
 }  // namespace
