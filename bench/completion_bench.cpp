@@ -15,8 +15,7 @@ void BM_CompletionReply(benchmark::State& state) {
     auto catalogue = docs::completion_catalogue();
     std::vector<lsp::CompletionItem> items;
     items.reserve(catalogue.size());
-    for (const auto& entry : catalogue)
-      items.push_back({std::string(entry.label), std::string(entry.detail)});
+    for (const auto& entry : catalogue) items.push_back({std::string(entry.label), std::string(entry.detail)});
     auto reply = jsonrpc::encode_result(jsonrpc::Id{std::int64_t{42}}, lsp::to_json(std::move(items)));
     size = reply.size();
     benchmark::DoNotOptimize(reply);

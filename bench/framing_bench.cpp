@@ -23,10 +23,9 @@ std::string typical_stream() {
     switch (i % 10) {
       case 7: input += bench::request(i, "textDocument/completion", bench::hover_params(uri, 20, 8)); break;
       case 8:
-        input += bench::notification(
-            "textDocument/didChange",
-            {{"textDocument", {{"uri", uri}, {"version", i}}},
-             {"contentChanges", {{{"text", bench::typical_contract}}}}});
+        input +=
+            bench::notification("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", i}}},
+                                                           {"contentChanges", {{{"text", bench::typical_contract}}}}});
         break;
       case 9: input += bench::notification("$/cancelRequest", {{"id", i - 1}}); break;
       default: input += bench::request(i, "textDocument/hover", bench::hover_params(uri, position[0], position[1]));
@@ -36,8 +35,7 @@ std::string typical_stream() {
 }
 
 // Feeds `input` to a FrameReader in the reads it asks for and hands each body to `on_body`.
-template <class OnBody>
-int read_all(std::string_view input, OnBody on_body) {
+template <class OnBody> int read_all(std::string_view input, OnBody on_body) {
   jsonrpc::FrameReader frames;
   int bodies = 0;
   for (;;) {

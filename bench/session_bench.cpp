@@ -14,7 +14,8 @@ void BM_HoverSession(benchmark::State& state) {
   std::string work = bench::notification("textDocument/didOpen", bench::open_params(uri, bench::typical_contract));
   for (std::size_t i = 1; i <= hovers; ++i) {
     const auto& position = bench::typical_positions[i % std::size(bench::typical_positions)];
-    work += bench::request(static_cast<int>(i), "textDocument/hover", bench::hover_params(uri, position[0], position[1]));
+    work +=
+        bench::request(static_cast<int>(i), "textDocument/hover", bench::hover_params(uri, position[0], position[1]));
   }
   const auto steps = bench::editor_session(std::move(work), hovers + 1);  // the open's log and every hover's reply
 

@@ -16,7 +16,8 @@ void BM_NormalizeUrl(benchmark::State& state, const char* uri) {
 }
 
 BENCHMARK_CAPTURE(BM_NormalizeUrl, plain, "file:///home/dev/escrow/src/escrow.simf");
-BENCHMARK_CAPTURE(BM_NormalizeUrl, deep, "file:///home/dev/work/contracts/bitcoin/vaults/2024/release/v2/timelock/escrow.simf");
+BENCHMARK_CAPTURE(BM_NormalizeUrl, deep,
+                  "file:///home/dev/work/contracts/bitcoin/vaults/2024/release/v2/timelock/escrow.simf");
 BENCHMARK_CAPTURE(BM_NormalizeUrl, percent_encoded, "file:///home/dev/My%20Contracts/escrow%20(copy).simf");
 BENCHMARK_CAPTURE(BM_NormalizeUrl, windows_drive, "file:///c%3A/Users/dev/contracts/escrow.simf");
 BENCHMARK_CAPTURE(BM_NormalizeUrl, non_ascii, "file:///home/zoë/contrats/séquestre.simf");

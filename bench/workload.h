@@ -40,8 +40,9 @@ inline json open_params(std::string_view uri, std::string_view text) {
 
 // The initialize request as editors send it, with a realistic (ignored) capabilities object.
 inline std::string initialize_request() {
-  json capabilities = {{"textDocument", {{"hover", {{"contentFormat", {"markdown", "plaintext"}}}},
-                                         {"completion", {{"completionItem", {{"snippetSupport", true}}}}}}},
+  json capabilities = {{"textDocument",
+                        {{"hover", {{"contentFormat", {"markdown", "plaintext"}}}},
+                         {"completion", {{"completionItem", {{"snippetSupport", true}}}}}}},
                        {"general", {{"positionEncodings", {"utf-16"}}}}};
   return request(0, "initialize",
                  {{"processId", 4242}, {"rootUri", "file:///home/dev/escrow"}, {"capabilities", capabilities}});
@@ -69,7 +70,8 @@ inline std::size_t input_size(const std::vector<Step>& steps) {
 }
 
 // A contract of the size editors usually hold open.
-inline constexpr std::string_view typical_contract = R"(/// Escrow with a timeout: the buyer and the seller together, or the arbiter after the lock height.
+inline constexpr std::string_view typical_contract =
+    R"(/// Escrow with a timeout: the buyer and the seller together, or the arbiter after the lock height.
 mod witness {
     const BUYER_SIGNATURE: Signature = 0x4bc79eb1989836a93b373a90876b85a4c10fb9ba909881d6f3ad1d142fffa35f;
     const COMPLETE_OR_CANCEL: Either<Signature, Signature> = Left(0x1234);
@@ -189,7 +191,8 @@ inline SessionOutput run_session(const std::vector<Step>& steps) {
   options.deadline = std::chrono::minutes(2);
   options.keep_frames = false;
   options.on_frame = [&output](std::string_view body) {
-    output.bytes += std::string_view("Content-Length: \r\n\r\n").size() + std::to_string(body.size()).size() + body.size();
+    output.bytes +=
+        std::string_view("Content-Length: \r\n\r\n").size() + std::to_string(body.size()).size() + body.size();
     if (body.starts_with(R"({"jsonrpc":"2.0","method")")) {
       ++output.notifications;
     } else {

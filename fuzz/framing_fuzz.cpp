@@ -31,8 +31,7 @@ struct Framed {
 };
 
 // Reads as the connection does: every complete body first, then more input, `next_size()` bytes at most.
-template <class NextSize>
-Framed frame_all(std::string_view input, NextSize next_size) {
+template <class NextSize> Framed frame_all(std::string_view input, NextSize next_size) {
   FrameReader frames;
   Framed framed;
   for (;;) {

@@ -40,8 +40,7 @@ std::optional<std::string_view> nth_line(std::string_view text, std::uint32_t in
 }
 
 bool is_ascii_word_byte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':' ||
-         c == '!';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':' || c == '!';
 }
 
 }  // namespace
@@ -65,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned char under = static_cast<unsigned char>((*cursor_line)[character]);
   if (under < 0x80) {
     if (is_ascii_word_byte(static_cast<char>(under)) && !page) fail("no page on a word character", line, character);
-    if (!is_ascii_word_byte(static_cast<char>(under)) && page) fail("a page on a character outside words", line, character);
+    if (!is_ascii_word_byte(static_cast<char>(under)) && page)
+      fail("a page on a character outside words", line, character);
   }
   if (page && tarnu::jsonrpc::is_valid_utf8(text) && !tarnu::jsonrpc::is_valid_utf8(*page))
     fail("a page that is not valid UTF-8", line, character);

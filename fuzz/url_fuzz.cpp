@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto again = tarnu::support::normalize_url(*href);
   if (again != href) {
     std::fprintf(stderr, "url_fuzz: \"%.*s\" gives \"%s\", which gives %s%s%s\n", static_cast<int>(input.size()),
-                 input.data(), href->c_str(), again ? "\"" : "", again ? again->c_str() : "a failure", again ? "\"" : "");
+                 input.data(), href->c_str(), again ? "\"" : "", again ? again->c_str() : "a failure",
+                 again ? "\"" : "");
     std::abort();
   }
   return 0;

@@ -115,8 +115,6 @@ static_assert(catalogue.size() == 73);
 
 }  // namespace
 
-std::span<const CompletionEntry> completion_catalogue() noexcept {
-  return catalogue;
-}
+std::span<const CompletionEntry> completion_catalogue() noexcept { return catalogue; }
 
 }  // namespace tarnu::docs

@@ -83,8 +83,6 @@ std::optional<std::string_view> get_doc(std::string_view word) noexcept {
   return found->page;
 }
 
-std::string_view general_reference_page() noexcept {
-  return pages::page_general;
-}
+std::string_view general_reference_page() noexcept { return pages::page_general; }
 
 }  // namespace tarnu::docs

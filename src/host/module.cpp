@@ -18,8 +18,7 @@
 
 namespace {
 
-constexpr char module_doc[] =
-    "Tarnu Language Server Protocol server for Simplicity blockchain programming language";
+constexpr char module_doc[] = "Tarnu Language Server Protocol server for Simplicity blockchain programming language";
 static_assert(sizeof module_doc - 1 == 84);
 
 // Kept apart from the version in the initialize reply on purpose: the two are released separately.
@@ -48,8 +47,7 @@ InitialisationRecord record;
 // Created lazily so that a fault inside PyInit_tarnu, before the module exists, can still be raised.
 PyObject* fatal_error_type() noexcept {
   if (record.fatal_error == nullptr) {
-    record.fatal_error =
-        PyErr_NewExceptionWithDoc("tarnu.FatalError", fatal_error_doc, PyExc_BaseException, nullptr);
+    record.fatal_error = PyErr_NewExceptionWithDoc("tarnu.FatalError", fatal_error_doc, PyExc_BaseException, nullptr);
   }
   return record.fatal_error;
 }
@@ -83,9 +81,8 @@ PyObject* raise_fatal(const char* where, const char* file, unsigned line, const 
 
 // Runs `body` so that no C++ exception crosses into the interpreter. `body` returns a new reference, or NULL
 // with a Python exception set, which passes through unchanged.
-template <class Body>
-PyObject* guarded(const char* where, Body&& body, const char* file = __builtin_FILE(),
-                  unsigned line = __builtin_LINE()) noexcept {
+template <class Body> PyObject* guarded(const char* where, Body&& body, const char* file = __builtin_FILE(),
+                                        unsigned line = __builtin_LINE()) noexcept {
   try {
     return body();
   } catch (const std::exception& fault) {

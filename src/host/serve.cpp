@@ -1,10 +1,10 @@
 #include "host/serve.h"
 
-#include <cerrno>
-#include <exception>
 #include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
+#include <cerrno>
+#include <exception>
 
 #include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>

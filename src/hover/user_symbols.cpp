@@ -146,7 +146,8 @@ std::string_view trim_line(std::string_view text) {
     --end;
   }
   text = text.substr(begin, end - begin);
-  if (!text.empty() && (static_cast<unsigned char>(text.front()) >= 0x80 || static_cast<unsigned char>(text.back()) >= 0x80)) {
+  if (!text.empty() &&
+      (static_cast<unsigned char>(text.front()) >= 0x80 || static_cast<unsigned char>(text.back()) >= 0x80)) {
     return support::trim_white_space(text);
   }
   return text;

@@ -24,8 +24,8 @@ asio::awaitable<bool> Outbound::notify(std::string message) {
 
 class Connection {
  public:
-  Connection(ByteSource& source, ByteSink& sink, MessageHandler& handler, Outbound& outbound,
-             ConnectionLimits limits, const asio::any_io_executor& executor)
+  Connection(ByteSource& source, ByteSink& sink, MessageHandler& handler, Outbound& outbound, ConnectionLimits limits,
+             const asio::any_io_executor& executor)
       : source_(source),
         sink_(sink),
         handler_(handler),
@@ -149,7 +149,7 @@ asio::awaitable<void> Connection::write_loop() {
   std::string out;
   out.reserve(batch_bytes);
   bool reply_first = true;  // alternate between the two queues while both hold messages
-  int idle_turns = 0;  // loop turns waited for replies of work still running
+  int idle_turns = 0;       // loop turns waited for replies of work still running
   for (;;) {
     auto message = reply_first ? replies.try_pop() : notifications.try_pop();
     if (!message) message = reply_first ? notifications.try_pop() : replies.try_pop();
@@ -193,8 +193,8 @@ asio::awaitable<void> Connection::flush(std::string& out) {
   if (out.capacity() > 1024 * 1024) out.shrink_to_fit();
 }
 
-asio::awaitable<void> run_connection(ByteSource& source, ByteSink& sink, MessageHandler& handler,
-                                     Outbound& outbound, ConnectionLimits limits) {
+asio::awaitable<void> run_connection(ByteSource& source, ByteSink& sink, MessageHandler& handler, Outbound& outbound,
+                                     ConnectionLimits limits) {
   auto executor = co_await asio::this_coro::executor;
   Connection connection(source, sink, handler, outbound, limits, executor);
   co_await connection.run();

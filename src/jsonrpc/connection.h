@@ -61,7 +61,7 @@ struct ConnectionLimits {
 
 // Runs until the input ends, a message cannot be decoded (after its error reply), or the handler stops
 // accepting messages; then lets the work finish and writes out every reply.
-asio::awaitable<void> run_connection(ByteSource& source, ByteSink& sink, MessageHandler& handler,
-                                     Outbound& outbound, ConnectionLimits limits = {});
+asio::awaitable<void> run_connection(ByteSource& source, ByteSink& sink, MessageHandler& handler, Outbound& outbound,
+                                     ConnectionLimits limits = {});
 
 }  // namespace tarnu::jsonrpc

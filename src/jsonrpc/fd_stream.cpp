@@ -3,13 +3,13 @@
 #include <ctime>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <asio/posix/stream_descriptor.hpp>
 #include <asio/redirect_error.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "jsonrpc/stream.h"
 
@@ -22,8 +22,8 @@ class ReadinessWaiter {
   static std::unique_ptr<ReadinessWaiter> attach(int fd, const asio::any_io_executor& executor) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) return nullptr;
-    const bool pollable = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) ||
-                          (S_ISCHR(status.st_mode) && ::isatty(fd) == 1);
+    const bool pollable =
+        S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || (S_ISCHR(status.st_mode) && ::isatty(fd) == 1);
     if (!pollable) return nullptr;
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return nullptr;

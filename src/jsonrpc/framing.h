@@ -5,11 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
-#include <cstdlib>
-#include <memory>
 
 namespace tarnu::jsonrpc {
 
@@ -41,8 +41,8 @@ class FrameReader {
   };
   std::unique_ptr<char, Free> buffer_;
   std::size_t capacity_ = 0;
-  std::size_t begin_ = 0;  // first unread byte
-  std::size_t end_ = 0;    // one past the last received byte
+  std::size_t begin_ = 0;                // first unread byte
+  std::size_t end_ = 0;                  // one past the last received byte
   std::optional<std::uint64_t> length_;  // of the body whose header has been read
 };
 

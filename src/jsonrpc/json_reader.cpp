@@ -163,8 +163,10 @@ bool Reader::read_number(json& out) {
   // Fractions, exponents and integers too wide for 64 bits become floating point.
   double value;
   auto [end, error] = std::from_chars(start, p_, value);
-  if (error == std::errc::result_out_of_range) value = std::strtod(std::string(start, p_).c_str(), nullptr);
-  else if (error != std::errc() || end != p_) return false;
+  if (error == std::errc::result_out_of_range)
+    value = std::strtod(std::string(start, p_).c_str(), nullptr);
+  else if (error != std::errc() || end != p_)
+    return false;
   out = value;
   return true;
 }

@@ -18,8 +18,8 @@ constexpr std::uint64_t has_zero_byte(std::uint64_t v) { return (v - kOnes) & ~v
 // mark bytes past the first such byte as well; only whether there is one counts.
 bool has_special_byte(std::uint64_t chunk) {
   const std::uint64_t control = (chunk - kOnes * 0x20) & ~chunk;
-  return ((chunk | control | has_zero_byte(chunk ^ (kOnes * '"')) | has_zero_byte(chunk ^ (kOnes * '\\'))) &
-          kHighs) != 0;
+  return ((chunk | control | has_zero_byte(chunk ^ (kOnes * '"')) | has_zero_byte(chunk ^ (kOnes * '\\'))) & kHighs) !=
+         0;
 }
 
 bool read_hex4(const char*& p, const char* end, unsigned& code) {
@@ -42,8 +42,7 @@ bool read_hex4(const char*& p, const char* end, unsigned& code) {
 }
 
 // The escape after a backslash, its bytes handed to `put` one by one; `p` is past the backslash.
-template <class Put>
-bool read_escape(const char*& p, const char* end, Put put) {
+template <class Put> bool read_escape(const char*& p, const char* end, Put put) {
   if (p == end) return false;
   switch (*p++) {
     case '"': put('"'); return true;
@@ -60,7 +59,7 @@ bool read_escape(const char*& p, const char* end, Put put) {
   unsigned code;
   if (!read_hex4(p, end, code)) return false;
   if (code >= 0xdc00 && code <= 0xdfff) return false;  // a low surrogate alone
-  if (code >= 0xd800 && code <= 0xdbff) {               // must pair with a low surrogate
+  if (code >= 0xd800 && code <= 0xdbff) {              // must pair with a low surrogate
     unsigned low;
     if (end - p < 2 || p[0] != '\\' || p[1] != 'u') return false;
     p += 2;

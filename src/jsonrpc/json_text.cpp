@@ -25,12 +25,8 @@ void write_double(std::string& out, double value) {
 void write_scalar(std::string& out, const nlohmann::json& value) {
   char buffer[24];
   switch (value.type()) {
-    case nlohmann::json::value_t::null:
-      out += "null";
-      break;
-    case nlohmann::json::value_t::boolean:
-      out += value.get<bool>() ? "true" : "false";
-      break;
+    case nlohmann::json::value_t::null: out += "null"; break;
+    case nlohmann::json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; break;
     case nlohmann::json::value_t::number_integer: {
       auto end = std::to_chars(buffer, buffer + sizeof buffer, value.get<std::int64_t>()).ptr;
       out.append(buffer, end);
@@ -41,14 +37,9 @@ void write_scalar(std::string& out, const nlohmann::json& value) {
       out.append(buffer, end);
       break;
     }
-    case nlohmann::json::value_t::number_float:
-      write_double(out, value.get<double>());
-      break;
-    case nlohmann::json::value_t::string:
-      write_json_string(out, value.get_ref<const std::string&>());
-      break;
-    default:
-      throw JsonWriteError("value of a type that JSON text cannot hold");
+    case nlohmann::json::value_t::number_float: write_double(out, value.get<double>()); break;
+    case nlohmann::json::value_t::string: write_json_string(out, value.get_ref<const std::string&>()); break;
+    default: throw JsonWriteError("value of a type that JSON text cannot hold");
   }
 }
 

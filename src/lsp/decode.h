@@ -45,63 +45,52 @@ namespace tarnu::lsp {
 
 using nlohmann::json;
 
-template <class S, class M>
-struct Member {
+template <class S, class M> struct Member {
   std::string_view name;
   M S::*pointer;
 };
 
-template <class S, class M>
-constexpr Member<S, M> member(std::string_view name, M S::*pointer) {
+template <class S, class M> constexpr Member<S, M> member(std::string_view name, M S::*pointer) {
   return {name, pointer};
 }
 
 // The member descriptions of one structure. A flat list rather than a std::tuple: the structures are
 // many, and building a tuple of a new type for each one costs most of the time their descriptions take
 // to compile.
-template <std::size_t I, class M>
-struct MemberSlot {
-  M member;
-};
+template <std::size_t I, class M> struct MemberSlot { M member; };
 
-template <class Indices, class... M>
-struct MemberSlots;
+template <class Indices, class... M> struct MemberSlots;
 
-template <std::size_t... I, class... M>
-struct MemberSlots<std::index_sequence<I...>, M...> : MemberSlot<I, M>... {
+template <std::size_t... I, class... M> struct MemberSlots<std::index_sequence<I...>, M...> : MemberSlot<I, M>... {
   constexpr explicit MemberSlots(M... members) : MemberSlot<I, M>{members}... {}
 
   // Calls `f` with every member description, in order.
-  template <class F>
-  constexpr decltype(auto) apply(F&& f) const {
+  template <class F> constexpr decltype(auto) apply(F&& f) const {
     return f(static_cast<const MemberSlot<I, M>&>(*this).member...);
   }
 };
 
-template <class... M>
-struct Members : MemberSlots<std::index_sequence_for<M...>, M...> {
+template <class... M> struct Members : MemberSlots<std::index_sequence_for<M...>, M...> {
   constexpr Members(M... members) : MemberSlots<std::index_sequence_for<M...>, M...>(members...) {}
 };
 
-template <class... M>
-Members(M...) -> Members<M...>;
+template <class... M> Members(M...) -> Members<M...>;
 
 template <class... A, class... B>
 constexpr Members<A..., B...> operator+(const Members<A...>& first, const Members<B...>& second) {
-  return first.apply([&](const A&... a) {
-    return second.apply([&](const B&... b) { return Members<A..., B...>(a..., b...); });
-  });
+  return first.apply(
+      [&](const A&... a) { return second.apply([&](const B&... b) { return Members<A..., B...>(a..., b...); }); });
 }
 
-template <class T>
-struct Structure;  // specialised for every structure the decoder reads
+template <class T> struct Structure;  // specialised for every structure the decoder reads
 
 template <class T>
-concept Described = requires { Structure<T>::members; };
+concept Described = requires {
+  Structure<T>::members;
+};
 
 // The members of the structures a structure derives from, followed by its own.
-template <class... Bases, class... Own>
-constexpr auto members_of(Own... own) {
+template <class... Bases, class... Own> constexpr auto members_of(Own... own) {
   return (Structure<Bases>::members + ... + Members<Own...>(own...));
 }
 
@@ -155,8 +144,7 @@ template <class T, std::size_t N> struct IsFixedArray<std::array<T, N>> : std::t
 template <class T> struct IsVector : std::false_type {};
 template <class T> struct IsVector<std::vector<T>> : std::true_type {};
 
-template <class T>
-struct TypeName;
+template <class T> struct TypeName;
 template <> struct TypeName<bool> { static constexpr std::string_view text = "a boolean"; };
 template <> struct TypeName<Integer> { static constexpr std::string_view text = "a 32-bit integer"; };
 template <> struct TypeName<UInteger> { static constexpr std::string_view text = "an unsigned 32-bit integer"; };
@@ -170,8 +158,7 @@ template <class K, class V> struct TypeName<Map<K, V>> { static constexpr std::s
 template <Described T> struct TypeName<T> { static constexpr std::string_view text = "an object"; };
 
 // What a member of type T must hold, in words.
-template <class T>
-std::string expected_text() {
+template <class T> std::string expected_text() {
   if constexpr (IsVariant<T>::value) {
     return []<class... A>(std::type_identity<std::variant<A...>>) {
       return alternatives_text({expected_text<A>()...});
@@ -186,8 +173,7 @@ std::string expected_text() {
 }
 
 // Whether `value` is of the JSON kind that a T is written as; reading a T can succeed on no other.
-template <class T>
-bool has_shape(const json& value) {
+template <class T> bool has_shape(const json& value) {
   if constexpr (std::is_same_v<T, Ignored>) {
     return true;
   } else if constexpr (std::is_same_v<T, bool>) {
@@ -199,9 +185,8 @@ bool has_shape(const json& value) {
   } else if constexpr (IsVector<T>::value || IsFixedArray<T>::value) {
     return value.is_array();
   } else if constexpr (IsVariant<T>::value) {
-    return []<class... A>(std::type_identity<std::variant<A...>>, const json& v) {
-      return (has_shape<A>(v) || ...);
-    }(std::type_identity<T>{}, value);
+    return []<class... A>(std::type_identity<std::variant<A...>>, const json& v) { return (has_shape<A>(v) || ...); }(
+               std::type_identity<T>{}, value);
   } else {
     return value.is_object();  // structures, maps, IgnoredObject
   }
@@ -209,8 +194,7 @@ bool has_shape(const json& value) {
 
 // How much one member of an object speaks for a structure that has a member of type M by that name: 1
 // when it is required and present, -1 when it is a literal and holds another text, 0 otherwise.
-template <class M>
-int member_evidence(const json& object, std::string_view name) {
+template <class M> int member_evidence(const json& object, std::string_view name) {
   if constexpr (IsOptional<M>::value) {
     return 0;
   } else {
@@ -226,27 +210,24 @@ int member_evidence(const json& object, std::string_view name) {
 // How much an object looks like a T: the number of T's required members it holds, or -1 when a literal
 // member holds another text (a "rename" is no CreateFile). When no alternative of a union fits, the
 // failure reported is that of the alternative the value looks most like, which names the member to fix.
-template <class T>
-int evidence(const json& value) {
+template <class T> int evidence(const json& value) {
   if constexpr (!Described<T>) {
     return 0;
   } else {
     if (!value.is_object()) return 0;
-    return Structure<T>::members.apply(
-        [&]<class... S, class... M>(const Member<S, M>&... members) {
-          const int each[] = {member_evidence<M>(value, members.name)..., 0};
-          int count = 0;
-          for (int e : each) {
-            if (e < 0) return -1;
-            count += e;
-          }
-          return count;
-        });
+    return Structure<T>::members.apply([&]<class... S, class... M>(const Member<S, M>&... members) {
+      const int each[] = {member_evidence<M>(value, members.name)..., 0};
+      int count = 0;
+      for (int e : each) {
+        if (e < 0) return -1;
+        count += e;
+      }
+      return count;
+    });
   }
 }
 
-template <class T>
-bool read(DecodeContext& context, json& value, T& out);
+template <class T> bool read(DecodeContext& context, json& value, T& out);
 
 inline bool read_value(DecodeContext& context, json& value, bool& out) {
   if (!value.is_boolean()) return context.fail(TypeName<bool>::text, &value);
@@ -255,7 +236,7 @@ inline bool read_value(DecodeContext& context, json& value, bool& out) {
 }
 
 template <class N>
-  requires std::is_same_v<N, Integer> || std::is_same_v<N, UInteger>
+requires std::is_same_v<N, Integer> || std::is_same_v<N, UInteger>
 bool read_value(DecodeContext& context, json& value, N& out) {
   bool fits = false;
   if (value.is_number_unsigned()) {
@@ -290,8 +271,7 @@ inline bool read_value(DecodeContext& context, json& value, DocumentUri& out) {
   return true;
 }
 
-template <FixedString Text>
-bool read_value(DecodeContext& context, json& value, Literal<Text>&) {
+template <FixedString Text> bool read_value(DecodeContext& context, json& value, Literal<Text>&) {
   if (value.is_string() && value.get_ref<const std::string&>() == Literal<Text>::value) return true;
   return context.fail(expected_text<Literal<Text>>(), &value);
 }
@@ -302,8 +282,7 @@ inline bool read_value(DecodeContext& context, json& value, IgnoredObject&) {
   return value.is_object() || context.fail(TypeName<IgnoredObject>::text, &value);
 }
 
-template <class T>
-bool read_elements(DecodeContext& context, json::array_t& elements, T* out) {
+template <class T> bool read_elements(DecodeContext& context, json::array_t& elements, T* out) {
   for (std::size_t i = 0; i < elements.size(); ++i) {
     auto length = context.enter(i);
     if (!read(context, elements[i], out[i])) return false;
@@ -312,16 +291,14 @@ bool read_elements(DecodeContext& context, json::array_t& elements, T* out) {
   return true;
 }
 
-template <class T>
-[[gnu::noinline]] bool read_value(DecodeContext& context, json& value, std::vector<T>& out) {
+template <class T> [[gnu::noinline]] bool read_value(DecodeContext& context, json& value, std::vector<T>& out) {
   if (!value.is_array()) return context.fail(TypeName<std::vector<T>>::text, &value);
   auto& elements = value.get_ref<json::array_t&>();
   out.resize(elements.size());
   return read_elements(context, elements, out.data());
 }
 
-template <class T, std::size_t N>
-bool read_value(DecodeContext& context, json& value, std::array<T, N>& out) {
+template <class T, std::size_t N> bool read_value(DecodeContext& context, json& value, std::array<T, N>& out) {
   if (!value.is_array()) return context.fail(expected_text<std::array<T, N>>(), &value);
   auto& elements = value.get_ref<json::array_t&>();
   if (elements.size() != N) return context.fail_as(expected_text<std::array<T, N>>(), array_text(elements.size()));
@@ -356,8 +333,7 @@ bool read_entry(DecodeContext& context, const std::string& name, json& element, 
   return true;
 }
 
-template <class K, class V>
-bool read_value(DecodeContext& context, json& value, Map<K, V>& out) {
+template <class K, class V> bool read_value(DecodeContext& context, json& value, Map<K, V>& out) {
   if (!value.is_object()) return context.fail(TypeName<Map<K, V>>::text, &value);
   for (auto& [name, element] : value.get_ref<json::object_t&>()) {
     if (!read_entry(context, name, element, out)) return false;
@@ -368,8 +344,7 @@ bool read_value(DecodeContext& context, json& value, Map<K, V>& out) {
 // A union: the first alternative that fits. Only alternatives of the value's JSON kind are tried. One
 // that fails on an object or array may have moved parts of it away already, so all but the last try a
 // copy.
-template <class... A>
-[[gnu::noinline]] bool read_value(DecodeContext& context, json& value, std::variant<A...>& out) {
+template <class... A> [[gnu::noinline]] bool read_value(DecodeContext& context, json& value, std::variant<A...>& out) {
   constexpr std::size_t count = sizeof...(A);
   const bool fits[] = {has_shape<A>(value)...};
   const int scores[] = {evidence<A>(value)...};
@@ -428,12 +403,10 @@ template <class M>
   return ok;
 }
 
-template <Described T>
-[[gnu::noinline]] bool read_value(DecodeContext& context, json& value, T& out) {
+template <Described T> [[gnu::noinline]] bool read_value(DecodeContext& context, json& value, T& out) {
   if (!value.is_object()) return context.fail(TypeName<T>::text, &value);
-  bool ok = Structure<T>::members.apply([&](const auto&... members) {
-    return (read_member(context, value, members.name, out.*members.pointer) && ...);
-  });
+  bool ok = Structure<T>::members.apply(
+      [&](const auto&... members) { return (read_member(context, value, members.name, out.*members.pointer) && ...); });
   if (!ok) return false;
   if constexpr (requires { Structure<T>::rest; }) {
     auto described = [](const std::string& name) {
@@ -446,14 +419,10 @@ template <Described T>
   return true;
 }
 
-template <class T>
-bool read(DecodeContext& context, json& value, T& out) {
-  return read_value(context, value, out);
-}
+template <class T> bool read(DecodeContext& context, json& value, T& out) { return read_value(context, value, out); }
 
 // Decodes `params` into `out`; nothing on success, else the description of the first mismatch.
-template <class T>
-std::optional<std::string> decode(json& params, T& out) {
+template <class T> std::optional<std::string> decode(json& params, T& out) {
   DecodeContext context;
   if (read(context, params, out)) return std::nullopt;
   return context.error();

@@ -13,7 +13,6 @@
 namespace tarnu::lsp {
 
 // Nothing when `params` fit Params, else the description of the first mismatch.
-template <class Params>
-std::optional<std::string> check_params(nlohmann::json& params);
+template <class Params> std::optional<std::string> check_params(nlohmann::json& params);
 
 }  // namespace tarnu::lsp

@@ -18,8 +18,7 @@ namespace tarnu::lsp {
 
 // ---- Shapes with no C++ counterpart ----
 
-template <std::size_t N>
-struct FixedString {
+template <std::size_t N> struct FixedString {
   char text[N];
   // Implicit, so that a literal is written as the protocol writes it: Literal<"create">.
   constexpr FixedString(const char (&literal)[N]) {
@@ -29,16 +28,10 @@ struct FixedString {
 };
 
 // A string member that may hold one text only, such as the `kind` of a file operation.
-template <FixedString Text>
-struct Literal {
-  static constexpr std::string_view value = Text.view();
-};
+template <FixedString Text> struct Literal { static constexpr std::string_view value = Text.view(); };
 
 // An object used as a dictionary ({ [key: K]: V }), in the order the editor wrote it.
-template <class K, class V>
-struct Map {
-  std::vector<std::pair<K, V>> entries;
-};
+template <class K, class V> struct Map { std::vector<std::pair<K, V>> entries; };
 
 using LSPAny = Ignored;
 using URI = DocumentUri;

@@ -86,14 +86,10 @@ template <> struct Structure<DiagnosticRelatedInformation> {
 
 template <> struct Structure<Diagnostic> {
   static constexpr auto members = Members{
-      member("range", &Diagnostic::range),
-      member("severity", &Diagnostic::severity),
-      member("code", &Diagnostic::code),
-      member("codeDescription", &Diagnostic::codeDescription),
-      member("source", &Diagnostic::source),
-      member("message", &Diagnostic::message),
-      member("tags", &Diagnostic::tags),
-      member("relatedInformation", &Diagnostic::relatedInformation),
+      member("range", &Diagnostic::range),   member("severity", &Diagnostic::severity),
+      member("code", &Diagnostic::code),     member("codeDescription", &Diagnostic::codeDescription),
+      member("source", &Diagnostic::source), member("message", &Diagnostic::message),
+      member("tags", &Diagnostic::tags),     member("relatedInformation", &Diagnostic::relatedInformation),
       member("data", &Diagnostic::data),
   };
 };
@@ -236,23 +232,19 @@ template <> struct Structure<CompletionItemToResolve> {
 };
 
 template <> struct Structure<DeclarationParams> {
-  static constexpr auto members =
-      members_of<TextDocumentPositionParams, WorkDoneProgressParams, PartialResultParams>();
+  static constexpr auto members = members_of<TextDocumentPositionParams, WorkDoneProgressParams, PartialResultParams>();
 };
 
 template <> struct Structure<DefinitionParams> {
-  static constexpr auto members =
-      members_of<TextDocumentPositionParams, WorkDoneProgressParams, PartialResultParams>();
+  static constexpr auto members = members_of<TextDocumentPositionParams, WorkDoneProgressParams, PartialResultParams>();
 };
 
 template <> struct Structure<TypeDefinitionParams> {
-  static constexpr auto members =
-      members_of<TextDocumentPositionParams, WorkDoneProgressParams, PartialResultParams>();
+  static constexpr auto members = members_of<TextDocumentPositionParams, WorkDoneProgressParams, PartialResultParams>();
 };
 
 template <> struct Structure<ImplementationParams> {
-  static constexpr auto members =
-      members_of<TextDocumentPositionParams, WorkDoneProgressParams, PartialResultParams>();
+  static constexpr auto members = members_of<TextDocumentPositionParams, WorkDoneProgressParams, PartialResultParams>();
 };
 
 template <> struct Structure<ReferenceContext> {
@@ -323,8 +315,7 @@ template <> struct Structure<TypeHierarchySubtypesParams> {
 };
 
 template <> struct Structure<DocumentHighlightParams> {
-  static constexpr auto members =
-      members_of<TextDocumentPositionParams, WorkDoneProgressParams, PartialResultParams>();
+  static constexpr auto members = members_of<TextDocumentPositionParams, WorkDoneProgressParams, PartialResultParams>();
 };
 
 template <> struct Structure<DocumentLinkParams> {
@@ -396,15 +387,13 @@ template <> struct Structure<InlineValueContext> {
 
 template <> struct Structure<InlineValueParams> {
   static constexpr auto members = members_of<WorkDoneProgressParams>(
-      member("textDocument", &InlineValueParams::textDocument),
-      member("range", &InlineValueParams::range),
+      member("textDocument", &InlineValueParams::textDocument), member("range", &InlineValueParams::range),
       member("context", &InlineValueParams::context));
 };
 
 template <> struct Structure<InlayHintParams> {
   static constexpr auto members = members_of<WorkDoneProgressParams>(
-      member("textDocument", &InlayHintParams::textDocument),
-      member("range", &InlayHintParams::range));
+      member("textDocument", &InlayHintParams::textDocument), member("range", &InlayHintParams::range));
 };
 
 template <> struct Structure<InlayHintLabelPart> {
@@ -430,8 +419,7 @@ template <> struct Structure<InlayHint> {
 };
 
 template <> struct Structure<MonikerParams> {
-  static constexpr auto members =
-      members_of<TextDocumentPositionParams, WorkDoneProgressParams, PartialResultParams>();
+  static constexpr auto members = members_of<TextDocumentPositionParams, WorkDoneProgressParams, PartialResultParams>();
 };
 
 template <> struct Structure<DocumentDiagnosticParams> {
@@ -488,8 +476,8 @@ template <> struct Structure<SignatureHelpContext> {
 };
 
 template <> struct Structure<SignatureHelpParams> {
-  static constexpr auto members = members_of<TextDocumentPositionParams, WorkDoneProgressParams>(
-      member("context", &SignatureHelpParams::context));
+  static constexpr auto members =
+      members_of<TextDocumentPositionParams, WorkDoneProgressParams>(member("context", &SignatureHelpParams::context));
 };
 
 template <> struct Structure<CodeActionContext> {
@@ -502,8 +490,7 @@ template <> struct Structure<CodeActionContext> {
 
 template <> struct Structure<CodeActionParams> {
   static constexpr auto members = members_of<WorkDoneProgressParams, PartialResultParams>(
-      member("textDocument", &CodeActionParams::textDocument),
-      member("range", &CodeActionParams::range),
+      member("textDocument", &CodeActionParams::textDocument), member("range", &CodeActionParams::range),
       member("context", &CodeActionParams::context));
 };
 
@@ -542,8 +529,7 @@ template <> struct Structure<Color> {
 
 template <> struct Structure<ColorPresentationParams> {
   static constexpr auto members = members_of<WorkDoneProgressParams, PartialResultParams>(
-      member("textDocument", &ColorPresentationParams::textDocument),
-      member("color", &ColorPresentationParams::color),
+      member("textDocument", &ColorPresentationParams::textDocument), member("color", &ColorPresentationParams::color),
       member("range", &ColorPresentationParams::range));
 };
 
@@ -559,16 +545,16 @@ template <> struct Structure<FormattingOptions> {
 };
 
 template <> struct Structure<DocumentFormattingParams> {
-  static constexpr auto members = members_of<WorkDoneProgressParams>(
-      member("textDocument", &DocumentFormattingParams::textDocument),
-      member("options", &DocumentFormattingParams::options));
+  static constexpr auto members =
+      members_of<WorkDoneProgressParams>(member("textDocument", &DocumentFormattingParams::textDocument),
+                                         member("options", &DocumentFormattingParams::options));
 };
 
 template <> struct Structure<DocumentRangeFormattingParams> {
-  static constexpr auto members = members_of<WorkDoneProgressParams>(
-      member("textDocument", &DocumentRangeFormattingParams::textDocument),
-      member("range", &DocumentRangeFormattingParams::range),
-      member("options", &DocumentRangeFormattingParams::options));
+  static constexpr auto members =
+      members_of<WorkDoneProgressParams>(member("textDocument", &DocumentRangeFormattingParams::textDocument),
+                                         member("range", &DocumentRangeFormattingParams::range),
+                                         member("options", &DocumentRangeFormattingParams::options));
 };
 
 template <> struct Structure<DocumentOnTypeFormattingParams> {
@@ -581,8 +567,8 @@ template <> struct Structure<DocumentOnTypeFormattingParams> {
 };
 
 template <> struct Structure<RenameParams> {
-  static constexpr auto members = members_of<TextDocumentPositionParams, WorkDoneProgressParams>(
-      member("newName", &RenameParams::newName));
+  static constexpr auto members =
+      members_of<TextDocumentPositionParams, WorkDoneProgressParams>(member("newName", &RenameParams::newName));
 };
 
 template <> struct Structure<PrepareRenameParams> {
@@ -608,12 +594,9 @@ template <> struct Structure<LocationUriOnly> {
 
 template <> struct Structure<WorkspaceSymbol> {
   static constexpr auto members = Members{
-      member("name", &WorkspaceSymbol::name),
-      member("kind", &WorkspaceSymbol::kind),
-      member("tags", &WorkspaceSymbol::tags),
-      member("containerName", &WorkspaceSymbol::containerName),
-      member("location", &WorkspaceSymbol::location),
-      member("data", &WorkspaceSymbol::data),
+      member("name", &WorkspaceSymbol::name),         member("kind", &WorkspaceSymbol::kind),
+      member("tags", &WorkspaceSymbol::tags),         member("containerName", &WorkspaceSymbol::containerName),
+      member("location", &WorkspaceSymbol::location), member("data", &WorkspaceSymbol::data),
   };
 };
 
@@ -688,13 +671,11 @@ template <> struct Structure<DidChangeWatchedFilesParams> {
 
 template <> struct Structure<ExecuteCommandParams> {
   static constexpr auto members = members_of<WorkDoneProgressParams>(
-      member("command", &ExecuteCommandParams::command),
-      member("arguments", &ExecuteCommandParams::arguments));
+      member("command", &ExecuteCommandParams::command), member("arguments", &ExecuteCommandParams::arguments));
 };
 
 // The checks are instantiated in feature_checks_*.cpp.
-template <class Params>
-std::optional<std::string> check_params(nlohmann::json& params) {
+template <class Params> std::optional<std::string> check_params(nlohmann::json& params) {
   Params decoded{};
   return decode(params, decoded);
 }

@@ -13,8 +13,7 @@ namespace {
 
 using jsonrpc::json;
 
-template <auto Operation, class Params>
-asio::awaitable<Outcome> call(LanguageServer& server, Params params) {
+template <auto Operation, class Params> asio::awaitable<Outcome> call(LanguageServer& server, Params params) {
   using Result = typename std::invoke_result_t<decltype(Operation), LanguageServer&, Params>::value_type;
   if constexpr (std::is_void_v<Result>) {
     co_await (server.*Operation)(std::move(params));
@@ -29,8 +28,7 @@ asio::awaitable<Outcome> call(LanguageServer& server, Params params) {
   }
 }
 
-template <class Params, auto Operation>
-Bound handled(LanguageServer& server, std::optional<json>& params) {
+template <class Params, auto Operation> Bound handled(LanguageServer& server, std::optional<json>& params) {
   Params decoded{};
   if (auto error = decode(*params, decoded)) return std::move(*error);
   return call<Operation>(server, std::move(decoded));
@@ -47,14 +45,12 @@ asio::awaitable<Outcome> ready(Outcome outcome) { co_return outcome; }
 
 // Methods the server does not implement still check their parameters, so that a malformed request is
 // told so rather than that the method is missing.
-template <class Params>
-Bound unhandled_request(LanguageServer&, std::optional<json>& params) {
+template <class Params> Bound unhandled_request(LanguageServer&, std::optional<json>& params) {
   if (auto error = check_params<Params>(*params)) return std::move(*error);
   return ready(jsonrpc::Error{jsonrpc::codes::method_not_found, "Method not found", std::nullopt});
 }
 
-template <class Params>
-Bound unhandled_notification(LanguageServer&, std::optional<json>& params) {
+template <class Params> Bound unhandled_notification(LanguageServer&, std::optional<json>& params) {
   if (auto error = check_params<Params>(*params)) return std::move(*error);
   return ready(json(nullptr));
 }
@@ -72,7 +68,8 @@ const Method methods[] = {
     {"$/cancelRequest", notification, required, nullptr},
     // Document synchronisation
     {"textDocument/didOpen", notification, required, &handled<DidOpenTextDocumentParams, &LanguageServer::did_open>},
-    {"textDocument/didChange", notification, required, &handled<DidChangeTextDocumentParams, &LanguageServer::did_change>},
+    {"textDocument/didChange", notification, required,
+     &handled<DidChangeTextDocumentParams, &LanguageServer::did_change>},
     {"textDocument/willSave", notification, required, &unhandled_notification<WillSaveTextDocumentParams>},
     {"textDocument/willSaveWaitUntil", request, required, &unhandled_request<WillSaveTextDocumentParams>},
     {"textDocument/didSave", notification, required, &unhandled_notification<DidSaveTextDocumentParams>},
@@ -124,7 +121,8 @@ const Method methods[] = {
     {"workspace/symbol", request, required, &unhandled_request<WorkspaceSymbolParams>},
     {"workspaceSymbol/resolve", request, required, &unhandled_request<WorkspaceSymbol>},
     {"workspace/didChangeConfiguration", notification, required, &unhandled_notification<DidChangeConfigurationParams>},
-    {"workspace/didChangeWorkspaceFolders", notification, required, &unhandled_notification<DidChangeWorkspaceFoldersParams>},
+    {"workspace/didChangeWorkspaceFolders", notification, required,
+     &unhandled_notification<DidChangeWorkspaceFoldersParams>},
     {"workspace/willCreateFiles", request, required, &unhandled_request<CreateFilesParams>},
     {"workspace/didCreateFiles", notification, required, &unhandled_notification<CreateFilesParams>},
     {"workspace/willRenameFiles", request, required, &unhandled_request<RenameFilesParams>},

@@ -12,8 +12,7 @@ namespace {
 
 // Members without a value are left out, never written as null; Json is json or ordered_json, so the one
 // function serves both the wire (members sorted) and display (declaration order).
-template <class Json>
-Json capabilities_json(const ServerCapabilities& capabilities) {
+template <class Json> Json capabilities_json(const ServerCapabilities& capabilities) {
   Json object = Json::object();
   if (capabilities.textDocumentSync) object["textDocumentSync"] = static_cast<int>(*capabilities.textDocumentSync);
   if (capabilities.hoverProvider) object["hoverProvider"] = *capabilities.hoverProvider;

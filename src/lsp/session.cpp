@@ -61,9 +61,9 @@ jsonrpc::WorkItem Session::dispatch_known(const Method& method, jsonrpc::Call& c
 
   // Kind check: a notification sent as a request is refused, a request sent as a notification dropped.
   if (method.kind == MethodKind::notification && is_request)
-    return reply(std::move(call.id), pending, ready(error(codes::invalid_request, "Invalid request")),
-                 is_initialize);
-  if (method.kind == MethodKind::request && !is_request) return reply(std::nullopt, nullptr, ready(json()), is_initialize);
+    return reply(std::move(call.id), pending, ready(error(codes::invalid_request, "Invalid request")), is_initialize);
+  if (method.kind == MethodKind::request && !is_request)
+    return reply(std::nullopt, nullptr, ready(json()), is_initialize);
 
   std::optional<std::string> invalid;
   if (method.params == ParamsRule::none && !says_no_params(call.params)) {
@@ -93,8 +93,7 @@ jsonrpc::WorkItem Session::dispatch_known(const Method& method, jsonrpc::Call& c
 std::optional<jsonrpc::Error> Session::lifecycle_refusal(const Method& method) {
   auto state = state_.load();
   auto refuse_by_state = [state]() -> std::optional<Error> {
-    if (state == ConnectionState::Uninitialized)
-      return error(codes::server_not_initialized, "Server not initialized");
+    if (state == ConnectionState::Uninitialized) return error(codes::server_not_initialized, "Server not initialized");
     return error(codes::invalid_request, "Invalid request");
   };
   if (method.name == "$/cancelRequest") return std::nullopt;

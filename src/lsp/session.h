@@ -43,8 +43,8 @@ class Session final : public jsonrpc::MessageHandler {
 
   jsonrpc::WorkItem reply(std::optional<jsonrpc::Id> id, PendingPtr pending, asio::awaitable<Outcome> work,
                           bool records_initialize);
-  asio::awaitable<std::optional<std::string>> respond(jsonrpc::Id id, PendingPtr pending,
-                                                      asio::awaitable<Outcome> work, bool records_initialize);
+  asio::awaitable<std::optional<std::string>> respond(jsonrpc::Id id, PendingPtr pending, asio::awaitable<Outcome> work,
+                                                      bool records_initialize);
   asio::awaitable<std::optional<std::string>> perform(asio::awaitable<Outcome> work, bool records_initialize);
 
   LanguageServer& server_;

@@ -74,9 +74,7 @@ template <> struct Structure<InitializeParams> {
   };
 };
 
-template <> struct Structure<InitializedParams> {
-  static constexpr auto members = Members{};
-};
+template <> struct Structure<InitializedParams> { static constexpr auto members = Members{}; };
 
 template <> struct Structure<DidOpenTextDocumentParams> {
   static constexpr auto members = Members{

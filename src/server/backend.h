@@ -27,7 +27,7 @@ class Backend final : public lsp::LanguageServer {
 
   // The Markdown page for the word at `position` of a stored document, computed under the read lock.
   asio::awaitable<std::optional<hover::Page>> get_hover_information(const lsp::DocumentUri& uri,
-                                                                     lsp::Position position);
+                                                                    lsp::Position position);
 
  private:
   lsp::ClientHandle client_;

@@ -12,7 +12,7 @@ asio::awaitable<std::optional<lsp::Hover>> Backend::hover(lsp::HoverParams param
 }
 
 asio::awaitable<std::optional<hover::Page>> Backend::get_hover_information(const lsp::DocumentUri& uri,
-                                                                          lsp::Position position) {
+                                                                           lsp::Position position) {
   auto reader = co_await documents_->read();
   const std::string* text = reader.find(uri.href);
   if (!text) co_return std::nullopt;

@@ -32,8 +32,7 @@ asio::awaitable<void> serve_connection(jsonrpc::ByteSource& input, jsonrpc::Byte
   lsp::ClientHandle client(outbound);
   Backend backend(client);  // the client handle exists first: the backend talks through it
   lsp::Session session(backend, client);
-  co_await jsonrpc::run_connection(input, output, session, *outbound,
-                                   {.in_progress = 4, .waiting = 100});
+  co_await jsonrpc::run_connection(input, output, session, *outbound, {.in_progress = 4, .waiting = 100});
 }
 
 }  // namespace tarnu::server

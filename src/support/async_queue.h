@@ -21,8 +21,7 @@
 
 namespace tarnu::support {
 
-template <class T>
-class AsyncQueue {
+template <class T> class AsyncQueue {
  public:
   AsyncQueue(std::size_t capacity, Signal& consumer) : capacity_(capacity), consumer_(consumer) {}
   AsyncQueue(const AsyncQueue&) = delete;
@@ -101,8 +100,7 @@ class AsyncQueue {
  private:
   enum class Outcome { waiting, taken, dropped };
   struct Blocked {
-    Blocked(T value, const asio::any_io_executor& executor)
-        : item(std::move(value)), wakeup(executor) {}
+    Blocked(T value, const asio::any_io_executor& executor) : item(std::move(value)), wakeup(executor) {}
     T item;
     Wakeup wakeup;
     Outcome outcome = Outcome::waiting;

@@ -1,7 +1,7 @@
 #include "support/blocking_pool.h"
 
-#include <csignal>
 #include <pthread.h>
+#include <csignal>
 
 namespace tarnu::support {
 

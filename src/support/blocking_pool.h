@@ -15,8 +15,8 @@
 #include <vector>
 
 #include <asio/any_io_executor.hpp>
-#include <asio/async_result.hpp>
 #include <asio/associated_executor.hpp>
+#include <asio/async_result.hpp>
 #include <asio/execution/outstanding_work.hpp>
 #include <asio/post.hpp>
 #include <asio/prefer.hpp>
@@ -50,13 +50,11 @@ class BlockingPool {
 
 // Runs `fn` on the pool and completes with its result on the awaiting coroutine's executor.
 // `fn` must not throw; it returns a plain value such as the outcome of a system call.
-template <class Result, class Fn, class Token>
-auto run_blocking(BlockingPool& pool, Fn fn, Token&& token) {
+template <class Result, class Fn, class Token> auto run_blocking(BlockingPool& pool, Fn fn, Token&& token) {
   return asio::async_initiate<Token, void(Result)>(
       [&pool](auto handler, Fn fn) {
         // Keeps the executor's loop alive while the job is away on another thread.
-        auto executor = asio::prefer(asio::get_associated_executor(handler),
-                                     asio::execution::outstanding_work.tracked);
+        auto executor = asio::prefer(asio::get_associated_executor(handler), asio::execution::outstanding_work.tracked);
         auto shared = std::make_shared<decltype(handler)>(std::move(handler));
         pool.submit([shared, executor, fn = std::move(fn)]() mutable {
           Result result = fn();

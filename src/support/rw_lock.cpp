@@ -7,9 +7,7 @@
 
 namespace tarnu::support {
 
-bool RwLock::can_take(Mode mode) const {
-  return mode == Mode::shared ? !writer_ : !writer_ && readers_ == 0;
-}
+bool RwLock::can_take(Mode mode) const { return mode == Mode::shared ? !writer_ : !writer_ && readers_ == 0; }
 
 void RwLock::take(Mode mode) {
   if (mode == Mode::shared) {

@@ -43,8 +43,7 @@ class RwLock {
 
  private:
   struct Waiter {
-    Waiter(Mode m, const asio::any_io_executor& executor)
-        : mode(m), wakeup(executor) {}
+    Waiter(Mode m, const asio::any_io_executor& executor) : mode(m), wakeup(executor) {}
     Mode mode;
     Wakeup wakeup;
     bool granted = false;

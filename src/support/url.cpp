@@ -29,15 +29,11 @@ Scheme classify(std::string_view scheme) {
 unsigned default_port(Scheme scheme) {
   switch (scheme) {
     case Scheme::http:
-    case Scheme::ws:
-      return 80;
+    case Scheme::ws: return 80;
     case Scheme::https:
-    case Scheme::wss:
-      return 443;
-    case Scheme::ftp:
-      return 21;
-    default:
-      return 0x10000;  // no port equals it
+    case Scheme::wss: return 443;
+    case Scheme::ftp: return 21;
+    default: return 0x10000;  // no port equals it
   }
 }
 

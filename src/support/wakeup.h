@@ -17,8 +17,7 @@ namespace tarnu::support {
 // woke, and look at it after every wait.
 class Wakeup {
  public:
-  explicit Wakeup(const asio::any_io_executor& executor)
-      : timer_(executor, asio::steady_timer::time_point::max()) {}
+  explicit Wakeup(const asio::any_io_executor& executor) : timer_(executor, asio::steady_timer::time_point::max()) {}
 
   asio::awaitable<void> wait() {
     std::error_code ignored;

@@ -58,7 +58,7 @@ TEST(CompletionCatalogue, LabelsAreUniqueAndTextsNeedNoJsonEscape) {
 TEST(CompletionCatalogue, WidthGroupsRunFromWidestToNarrowest) {
   const struct {
     std::size_t first;
-    std::string label;   // "{}" stands for the width
+    std::string label;  // "{}" stands for the width
     std::string detail;
   } groups[] = {
       {12, "u{}", "{}-bit unsigned integer type"},

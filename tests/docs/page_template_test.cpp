@@ -126,25 +126,31 @@ std::vector<Expected> simple_blocks(std::string text, Expected closing = sentenc
 const std::vector<PageRow>& page_table() {
   static const std::vector<PageRow> rows = {
       // Keywords
-      {"fn", "# `fn` - Function Declaration",
+      {"fn",
+       "# `fn` - Function Declaration",
        {syntax("**Syntax:** `fn name(param: Type) -> ReturnType { ... }`"),
         description("Declares a function with parameters and return type."), example(), sentence()}},
-      {"let", "# `let` - Variable Declaration",
+      {"let",
+       "# `let` - Variable Declaration",
        {syntax("**Syntax:** `let name: Type = value;`"),
         description("Declares a local variable with an explicit type annotation."), example(), sentence()}},
-      {"const", "# `const` - Constant Declaration",
+      {"const",
+       "# `const` - Constant Declaration",
        {syntax("**Syntax:** `const NAME: Type = value;`"),
         description("Declares a compile-time constant value that cannot be changed."), example(),
         sentence_then_list(4)}},
-      {"mod", "# `mod` - Module Declaration",
+      {"mod",
+       "# `mod` - Module Declaration",
        {syntax("**Syntax:** `mod name { ... }`"),
         description("Declares a module to organize code and data into logical groups."), example(),
         common_module_types({"witness", "param"}), sentence()}},
-      {"match", "# `match` - Pattern Matching",
+      {"match",
+       "# `match` - Pattern Matching",
        {syntax("**Syntax:** `match expression { pattern => body, ... }`"),
         description("Pattern matching for handling different cases, especially with `Either` and `Option` types."),
         example(), sentence()}},
-      {"assert!", "# `assert!` - Assertion Macro",
+      {"assert!",
+       "# `assert!` - Assertion Macro",
        {syntax("**Syntax:** `assert!(condition);`"),
         description("Asserts that a boolean condition is true. If false, the contract execution fails."), example(),
         usage_in_smart_contracts(3), remark("Critical")}},
@@ -157,8 +163,8 @@ const std::vector<PageRow>& page_table() {
       {"jet::subtract_256", "# `jet::subtract_256(a, b)` - 256-bit Subtraction",
        jet_blocks(std::vector<std::string>{"- `a: u256` - Minuend (number to subtract from)",
                                            "- `b: u256` - Subtrahend (number to subtract)"},
-                  "**Returns:** `u256` - Difference (a - b)",
-                  "Performs subtraction on two 256-bit unsigned integers.", remark("Note"))},
+                  "**Returns:** `u256` - Difference (a - b)", "Performs subtraction on two 256-bit unsigned integers.",
+                  remark("Note"))},
       {"jet::and_256", "# `jet::and_256(a, b)` - 256-bit Bitwise AND",
        jet_blocks(std::vector<std::string>{"- `a: u256` - First operand", "- `b: u256` - Second operand"},
                   "**Returns:** `u256` - Bitwise AND result", "Performs bitwise AND operation on two 256-bit values.",
@@ -207,9 +213,10 @@ const std::vector<PageRow>& page_table() {
        integer_blocks("Standard 64-bit unsigned integer type.", "**Range:** 0 to 18,446,744,073,709,551,615")},
       {"u128", "# `u128` - 128-bit Unsigned Integer",
        integer_blocks("Represents a 128-bit unsigned integer type.", "**Range:** 0 to 2¹²⁸ - 1")},
-      {"u256", "# `u256` - 256-bit Unsigned Integer",
-       {description("The primary integer type in Simplicity, representing 256-bit unsigned integers."),
-        common_uses(4), example(), range("**Range:** 0 to 2²⁵⁶ - 1 (approximately 1.16 × 10⁷⁷)")}},
+      {"u256",
+       "# `u256` - 256-bit Unsigned Integer",
+       {description("The primary integer type in Simplicity, representing 256-bit unsigned integers."), common_uses(4),
+        example(), range("**Range:** 0 to 2²⁵⁶ - 1 (approximately 1.16 × 10⁷⁷)")}},
       {"Pubkey", "# `Pubkey` - Bitcoin Public Key",
        simple_blocks("Represents a Bitcoin public key (32 bytes) used for signature verification.")},
       {"Signature", "# `Signature` - Digital Signature",
@@ -218,13 +225,16 @@ const std::vector<PageRow>& page_table() {
        simple_blocks("Represents a Bitcoin block height for timelock operations.")},
       {"Ctx8", "# `Ctx8` - SHA-256 Hash Context",
        simple_blocks("Represents a SHA-256 hashing context for incremental hash computation.")},
-      {"Option", "# `Option<T>` - Optional Value Type",
+      {"Option",
+       "# `Option<T>` - Optional Value Type",
        {description("Represents a value that may or may not be present."),
         variants({"- **`Some(value)`** - Contains a value of type T", "- **`None`** - No value present"}), usage(),
         sentence()}},
-      {"Either", "# `Either<L, R>` - Sum Type",
+      {"Either",
+       "# `Either<L, R>` - Sum Type",
        {description("Represents a value that can be one of two types: `Left(L)` or `Right(R)`."),
-        variants({"- **`Left(value)`** - Contains a value of type L", "- **`Right(value)`** - Contains a value of type R"}),
+        variants(
+            {"- **`Left(value)`** - Contains a value of type L", "- **`Right(value)`** - Contains a value of type R"}),
         example(), sentence()}},
 
       // Variants
@@ -280,14 +290,16 @@ std::vector<Lines> split_blocks(const Lines& lines) {
   return blocks;
 }
 
-bool matches(std::string_view line, const std::regex& form) {
-  return std::regex_match(line.begin(), line.end(), form);
-}
+bool matches(std::string_view line, const std::regex& form) { return std::regex_match(line.begin(), line.end(), form); }
 
 bool valid_utf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+    std::size_t length = lead < 0x80           ? 1
+                         : (lead >> 5) == 0x6  ? 2
+                         : (lead >> 4) == 0xe  ? 3
+                         : (lead >> 3) == 0x1e ? 4
+                                               : 0;
     if (length == 0 || i + length > text.size()) return false;
     for (std::size_t k = 1; k < length; ++k) {
       if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) return false;
@@ -416,18 +428,13 @@ void expect_block(const Lines& actual, const Expected& expected, std::size_t ind
         EXPECT_TRUE(one_sentence(actual.front())) << "a closing is one sentence";
       }
       break;
-    case Block::LabelledRemark:
-      EXPECT_EQ(form.label, expected.label);
-      break;
+    case Block::LabelledRemark: EXPECT_EQ(form.label, expected.label); break;
     case Block::UseCases:
     case Block::SentenceThenList:
     case Block::CommonUses:
     case Block::UsageInSmartContracts:
-    case Block::CommonModuleTypes:
-      EXPECT_EQ(actual.size() - 1, expected.items) << "list items";
-      break;
-    default:
-      break;
+    case Block::CommonModuleTypes: EXPECT_EQ(actual.size() - 1, expected.items) << "list items"; break;
+    default: break;
   }
   for (std::size_t i = 0; i < expected.item_names.size() && i + 1 < actual.size(); ++i) {
     EXPECT_TRUE(actual[i + 1].starts_with("- **`" + expected.item_names[i] + "`**")) << actual[i + 1];
@@ -443,8 +450,9 @@ void expect_hex_literals(const std::string& key, const std::string& code) {
     const bool abbreviated = (*it)[2].matched;
     SCOPED_TRACE("literal " + it->str());
     EXPECT_EQ(it->str().substr(0, 2), "0x");
-    EXPECT_TRUE(std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(c) || (c >= 'a' && c <= 'f'); }))
-        << "digits must be lower-case hexadecimal";
+    EXPECT_TRUE(std::all_of(digits.begin(), digits.end(), [](char c) {
+      return std::isdigit(c) || (c >= 'a' && c <= 'f');
+    })) << "digits must be lower-case hexadecimal";
     if (key == "param::") {
       EXPECT_TRUE(abbreviated && digits.size() == 6);
     } else if (key == "0x") {

@@ -33,8 +33,8 @@ using tarnu::docs::get_doc;
 
 TEST(GetDoc, FindsEveryKindOfKeyExactly) {
   // One key of each kind, with the punctuation the construct has in source text.
-  for (std::string_view key : {"fn", "assert!", "jet::sha_256_ctx_8_finalize", "Option", "Either", "Ctx8", "u8",
-                               "Some", "None", "witness::", "param::", "0x"}) {
+  for (std::string_view key : {"fn", "assert!", "jet::sha_256_ctx_8_finalize", "Option", "Either", "Ctx8", "u8", "Some",
+                               "None", "witness::", "param::", "0x"}) {
     const auto page = get_doc(key);
     ASSERT_TRUE(page.has_value()) << key;
     // The title shows the key in a code span, possibly with parameters after it (`Either<L, R>`).
@@ -43,6 +43,7 @@ TEST(GetDoc, FindsEveryKindOfKeyExactly) {
 }
 
 TEST(GetDoc, YieldsNothingForWordsThatAreNotKeys) {
+  // clang-format off
   const std::string_view not_keys[] = {
       // empty and whitespace
       "", " ", "\n", " let", "let ", "let\n", "\tfn",
@@ -64,6 +65,7 @@ TEST(GetDoc, YieldsNothingForWordsThatAreNotKeys) {
       // not Simplicity at all
       "0", "x", "::", "Ünicode", "\xff\xfe",
   };
+  // clang-format on
   for (std::string_view word : not_keys) {
     EXPECT_EQ(get_doc(word), std::nullopt) << "\"" << word << "\" (" << word.size() << " bytes)";
   }

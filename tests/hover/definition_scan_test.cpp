@@ -37,7 +37,8 @@ TEST(DefinitionScan, FindsWhatTheLineByLineScansFind) {
       NEL "  const C: u8 = 1;\n",
       EN_QUAD IDEO "fn f(\n",
       ZWSP "fn f() {}\n",
-      "\x1c" "fn f() {}\n",
+      "\x1c"
+      "fn f() {}\n",
       "fn  f" IDEO " (a) {\n}\n",
       "fn " NBSP "f" NBSP "(a)\n",
       "const f: u8 = 1;\nfn f() {}\n",  // a function wins over an earlier constant
@@ -64,8 +65,10 @@ TEST(DefinitionScan, FindsWhatTheLineByLineScansFind) {
 
 TEST(DefinitionScan, TrimsLinesAsTheCodePointTrimDoes) {
   for (std::string_view text : {"", " ", "\t\v\f\r\n", "a", " a ", NBSP, NBSP "a" NBSP, " " NEL " a " IDEO " ",
-                                "a" EN_QUAD, EN_QUAD "a", ZWSP "a" ZWSP, "\x1c" "a\x1f", " \xc3\xa9 ",
-                                "\xff", " \x80", "a\xe3\x80"}) {
+                                "a" EN_QUAD, EN_QUAD "a", ZWSP "a" ZWSP,
+                                "\x1c"
+                                "a\x1f",
+                                " \xc3\xa9 ", "\xff", " \x80", "a\xe3\x80"}) {
     EXPECT_EQ(trim_line(text), support::trim_white_space(text)) << text;
   }
 }

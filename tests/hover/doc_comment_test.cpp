@@ -18,9 +18,7 @@ void PrintTo(const StripCase& c, std::ostream* out) { *out << testing::PrintToSt
 
 class StripCommentMarkerTest : public testing::TestWithParam<StripCase> {};
 
-TEST_P(StripCommentMarkerTest, LeavesTheText) {
-  EXPECT_EQ(strip_comment_marker(GetParam().line), GetParam().text);
-}
+TEST_P(StripCommentMarkerTest, LeavesTheText) { EXPECT_EQ(strip_comment_marker(GetParam().line), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(
     Markers, StripCommentMarkerTest,

@@ -30,16 +30,16 @@ TEST_P(NoHoverTest, AnswersNothing) {
   EXPECT_EQ(hover_page(p.text, p.line, p.character), std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OutsideTheText, NoHoverTest,
-    testing::Values(Position{"", 0, 0}, Position{"u8", 1, 0}, Position{"u8\n", 1, 0}, Position{"u8\r\n", 1, 0},
-                    Position{"u8", 4000000000, 0}, Position{"u8\n\nu8", 1, 0}, Position{"u8", 0, 2},
-                    Position{"u8 \nu8", 0, 3}, Position{"u8\r\nu8", 0, 2}, Position{"\u00e9", 0, 2}));
+INSTANTIATE_TEST_SUITE_P(OutsideTheText, NoHoverTest,
+                         testing::Values(Position{"", 0, 0}, Position{"u8", 1, 0}, Position{"u8\n", 1, 0},
+                                         Position{"u8\r\n", 1, 0}, Position{"u8", 4000000000, 0},
+                                         Position{"u8\n\nu8", 1, 0}, Position{"u8", 0, 2}, Position{"u8 \nu8", 0, 3},
+                                         Position{"u8\r\nu8", 0, 2}, Position{"\u00e9", 0, 2}));
 
-INSTANTIATE_TEST_SUITE_P(
-    OffAWord, NoHoverTest,
-    testing::Values(Position{"u8 u8", 0, 2}, Position{"f(u8)", 0, 1}, Position{"u8.u8", 0, 2},
-                    Position{"(u8, u8);", 0, 3}, Position{"\tu8", 0, 0}, Position{"\u00e9 u8", 0, 2}));
+INSTANTIATE_TEST_SUITE_P(OffAWord, NoHoverTest,
+                         testing::Values(Position{"u8 u8", 0, 2}, Position{"f(u8)", 0, 1}, Position{"u8.u8", 0, 2},
+                                         Position{"(u8, u8);", 0, 3}, Position{"\tu8", 0, 0},
+                                         Position{"\u00e9 u8", 0, 2}));
 
 // `key` is a reference key, or empty for the general page.
 struct Lookup {

@@ -38,14 +38,14 @@ TEST_P(LinesTest, TopDownUpwardAndByNumberAgree) {
   EXPECT_EQ(line_at(c.text, c.lines.size()), std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Endings, LinesTest,
-    testing::Values(LinesCase{"", {}}, LinesCase{"a", {"a"}}, LinesCase{"a\n", {"a"}},
-                    LinesCase{"\n", {""}}, LinesCase{"a\n\n", {"a", ""}}, LinesCase{"\n\nb", {"", "", "b"}},
-                    LinesCase{"a\r\nb\r\n", {"a", "b"}}, LinesCase{"\r\n\r\nb", {"", "", "b"}},
-                    // A carriage return that no line feed follows is text.
-                    LinesCase{"a\rb\n", {"a\rb"}}, LinesCase{"a\r", {"a\r"}}, LinesCase{"a\r\r\nb", {"a\r", "b"}},
-                    LinesCase{"\r", {"\r"}}));
+INSTANTIATE_TEST_SUITE_P(Endings, LinesTest,
+                         testing::Values(LinesCase{"", {}}, LinesCase{"a", {"a"}}, LinesCase{"a\n", {"a"}},
+                                         LinesCase{"\n", {""}}, LinesCase{"a\n\n", {"a", ""}},
+                                         LinesCase{"\n\nb", {"", "", "b"}}, LinesCase{"a\r\nb\r\n", {"a", "b"}},
+                                         LinesCase{"\r\n\r\nb", {"", "", "b"}},
+                                         // A carriage return that no line feed follows is text.
+                                         LinesCase{"a\rb\n", {"a\rb"}}, LinesCase{"a\r", {"a\r"}},
+                                         LinesCase{"a\r\r\nb", {"a\r", "b"}}, LinesCase{"\r", {"\r"}}));
 
 }  // namespace
 }  // namespace tarnu::hover

@@ -123,25 +123,25 @@ TEST(FindUserFunctionTest, MatchesOnlyTheNameBetweenFnAndTheParenthesis) {
   EXPECT_EQ(body_shown("fn f() {\n  first\n}\nfn f() {\n  second\n}\n", "f"), "  first\n");
   EXPECT_EQ(body_shown("fn f<T>(a: T) {\n  a\n}\n", "f<T>"), "  a\n");
   EXPECT_EQ(body_shown("\t fn \u00a0f\u3000 () {}\n", "f"), "-");
-  for (const char* text : {"fn\tf() {\n}\n", "pub fn f() {\n}\n", "fnf() {\n}\n", "fn f {\n}\n",
-                           "fn f<T>(a: T) {\n}\n", "fn g() {\n  f()\n}\n", "// fn f() {\n", "fn ff() {\n}\n",
-                           "fn F() {\n}\n", "const f: u8 = 0;\n", ""}) {
+  for (const char* text :
+       {"fn\tf() {\n}\n", "pub fn f() {\n}\n", "fnf() {\n}\n", "fn f {\n}\n", "fn f<T>(a: T) {\n}\n",
+        "fn g() {\n  f()\n}\n", "// fn f() {\n", "fn ff() {\n}\n", "fn F() {\n}\n", "const f: u8 = 0;\n", ""}) {
     EXPECT_EQ(find_user_function(text, "f"), std::nullopt) << text;
   }
 }
 
 TEST(FindUserConstantTest, ShowsTheTrimmedDefinitionLine) {
-  EXPECT_EQ(find_user_constant("// Block height\n\nconst TIMEOUT: Height = 1000;\nfn f() {\n  g(TIMEOUT);\n}\n",
-                               "TIMEOUT"),
-            "# `TIMEOUT` - User-Defined Constant\n"
-            "\n"
-            "## Documentation\n"
-            "Block height\n"
-            "\n"
-            "## Definition\n"
-            "```simplicity\n"
-            "const TIMEOUT: Height = 1000;\n"
-            "```\n");
+  EXPECT_EQ(
+      find_user_constant("// Block height\n\nconst TIMEOUT: Height = 1000;\nfn f() {\n  g(TIMEOUT);\n}\n", "TIMEOUT"),
+      "# `TIMEOUT` - User-Defined Constant\n"
+      "\n"
+      "## Documentation\n"
+      "Block height\n"
+      "\n"
+      "## Definition\n"
+      "```simplicity\n"
+      "const TIMEOUT: Height = 1000;\n"
+      "```\n");
   EXPECT_EQ(find_user_constant("  const  MAX :u8 = 255; // the top\t\r\n", "MAX"),
             "# `MAX` - User-Defined Constant\n"
             "\n"

@@ -27,6 +27,7 @@ TEST_P(WordAtPositionTest, FindsTheLookupWord) {
   EXPECT_EQ(word ? std::optional<std::string>(*word) : std::nullopt, c.word);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Punctuation, WordAtPositionTest,
     testing::Values(WordCase{"foo(bar, baz);", 5, "bar"}, WordCase{"foo(bar, baz);", 3, std::nullopt},
@@ -61,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WordCase{"\u2160\u0663", 3, "\u2160\u0663"}, WordCase{"a\u2192b", 2, std::nullopt},
                     WordCase{"a\u2192b", 4, "b"}, WordCase{"a\u00a0b", 0, "a"},
                     WordCase{"\U0001F600x", 3, std::nullopt}, WordCase{"\U0001F600x", 4, "x"}));
+// clang-format on
 
 TEST(WordAtPositionTest, QualifiedNamesAreTheSameFromEveryCharacter) {
   const std::string line = "  jet::add_256(witness::COMPLETE_OR_CANCEL, b)";
@@ -77,8 +79,8 @@ TEST(IsWordCharTest, FollowsTheUnicodeClasses) {
                            U'\u00b2', U'\u0663', U'\u4e2d'}) {
     EXPECT_TRUE(is_word_char(c)) << std::hex << static_cast<std::uint32_t>(c);
   }
-  for (const char32_t c : {U' ', U'\t', U'(', U'.', U',', U';', U'"', U'#', U'$', U'@', U'?', U'\u00a0',
-                           U'\u00b0', U'\u2192', U'\u3000', U'\U0001F600', U'\u0300'}) {
+  for (const char32_t c : {U' ', U'\t', U'(', U'.', U',', U';', U'"', U'#', U'$', U'@', U'?', U'\u00a0', U'\u00b0',
+                           U'\u2192', U'\u3000', U'\U0001F600', U'\u0300'}) {
     EXPECT_FALSE(is_word_char(c)) << std::hex << static_cast<std::uint32_t>(c);
   }
 }

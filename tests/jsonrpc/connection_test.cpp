@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>
-#include <gtest/gtest.h>
 
 #include "jsonrpc/connection.h"
 #include "kit/memory_stream.h"
@@ -91,7 +91,8 @@ TEST(Connection, RepliesOverPipesAndEndsAtEndOfInput) {
   char buffer[4096];
   for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
   std::string expected;
-  for (int i = 1; i <= 50; ++i) expected += frame(R"({"jsonrpc":"2.0","result":"echo","id":)" + std::to_string(i) + "}");
+  for (int i = 1; i <= 50; ++i)
+    expected += frame(R"({"jsonrpc":"2.0","result":"echo","id":)" + std::to_string(i) + "}");
   EXPECT_EQ(output, expected);
   close(in[0]);
   close(out[0]);

@@ -17,8 +17,7 @@ struct Read {
   friend bool operator==(const Read&, const Read&) = default;
 };
 
-template <auto Reader>
-Read read(const std::string& input) {
+template <auto Reader> Read read(const std::string& input) {
   std::string out;
   const char* after = Reader(input.data(), input.data() + input.size(), out);
   if (!after) return {};
@@ -35,6 +34,7 @@ void expect_same(const std::string& input) {
 }
 
 TEST(StringContents, AgreesWithTheByteLoopWhereverTheSpecialByteFalls) {
+  // clang-format off
   const std::vector<std::string> specials = {
       "\"",            "\\\"",         "\\\\",     "\\/",          "\\n",           "\\u00e9",
       "\\ud83d\\ude00", "\\ud83d\"",    "\\u12\"",  "\\x",          "\\",            std::string(1, '\0'),
@@ -42,11 +42,12 @@ TEST(StringContents, AgreesWithTheByteLoopWhereverTheSpecialByteFalls) {
       "\xc0\xaf",      "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xff", "\x80",         "\\\xc3\xa9",
       "\xe2\x82",      " \x21\x23\x5b\x5d ",
   };
+  // clang-format on
   for (const auto& special : specials) {
     for (std::size_t before = 0; before <= 17; ++before) {
       for (std::size_t after : {0, 1, 7, 8, 9}) {
         const std::string body = std::string(before, 'a') + special + std::string(after, 'b');
-        expect_same(body);        // unterminated unless the special byte closes it
+        expect_same(body);         // unterminated unless the special byte closes it
         expect_same(body + "\"");  // terminated
         expect_same(body + "\"tail");
       }

@@ -28,12 +28,14 @@ TEST(ReadJson, BuildsTheValuesItReads) {
 }
 
 TEST(ReadJson, RefusesWhatIsNotOneJsonValue) {
+  // clang-format off
   for (const char* text : {
            "", " ", "{", "[1,]", "{\"a\":1,}", "{\"a\" 1}", "{1:2}", "[1 2]", "01", "1.", ".5", "-", "1e", "+1",
            "tru", "nul", "True", "\"unterminated", "\"\\x\"", "\"\\u12\"", "\"\\ud800\"", "\"\\udc00\"",
            "\"\\ud800\\u0041\"", "\"tab\there\"", "\"nl\nhere\"", "{}{}", "[] x", "'a'", "NaN", "\xef\xbb\xbf{}",
            "\"\xff\"", "\"\xc0\xaf\"",
        }) {
+    // clang-format on
     EXPECT_FALSE(read_json(text)) << text;
   }
 }

@@ -26,8 +26,8 @@ TEST(DecodeMessage, ClassifiesRequestsNotificationsAndResponses) {
   EXPECT_FALSE(std::get<Call>(notification).id.has_value());
 
   EXPECT_TRUE(std::holds_alternative<Response>(decode_message(R"({"jsonrpc":"2.0","id":3,"result":null})")));
-  EXPECT_TRUE(std::holds_alternative<Response>(
-      decode_message(R"({"jsonrpc":"2.0","id":3,"error":{"code":1,"message":"x"}})")));
+  EXPECT_TRUE(
+      std::holds_alternative<Response>(decode_message(R"({"jsonrpc":"2.0","id":3,"error":{"code":1,"message":"x"}})")));
   // An error member that is not an error object is not a response; the id makes it a request.
   auto odd = decode_message(R"({"jsonrpc":"2.0","id":3,"error":"x"})");
   ASSERT_TRUE(std::holds_alternative<Call>(odd));
@@ -55,8 +55,9 @@ TEST(DecodeMessage, DeeplyNestedInputNeitherOverflowsNorIsRefused) {
 
 TEST(JsonText, EscapesOnlyWhatJsonRequires) {
   json value = {{"z", "\"\\/\b\f\n\r\t\x01\x1f\x7f é ✓"}, {"a", {1, -2, 2.5, 1.0, true, nullptr}}};
-  EXPECT_EQ(to_json_text(value),
-            R"({"a":[1,-2,2.5,1.0,true,null],"z":"\"\\/\b\f\n\r\t\u0001\u001f)" "\x7f" R"( é ✓"})");
+  EXPECT_EQ(to_json_text(value), R"({"a":[1,-2,2.5,1.0,true,null],"z":"\"\\/\b\f\n\r\t\u0001\u001f)"
+                                 "\x7f"
+                                 R"( é ✓"})");
 }
 
 TEST(JsonText, RefusesStringsThatAreNotUtf8) {

@@ -114,16 +114,15 @@ std::string difference(const std::string& expected, const std::string& written) 
   const auto at = static_cast<std::size_t>(mismatch.in1 - expected.begin());
   const std::size_t from = at > 60 ? at - 60 : 0;
   auto around = [&](const std::string& text) { return "..." + text.substr(std::min(from, text.size()), 160); };
-  if (expected.size() + written.size() <= 600)
-    return "\n  expected: " + expected + "\n  written:  " + written;
+  if (expected.size() + written.size() <= 600) return "\n  expected: " + expected + "\n  written:  " + written;
   return "\n  they part at byte " + std::to_string(at) + "\n  expected: " + around(expected) +
          "\n  written:  " + around(written);
 }
 
 // The slot of each expectation: expectations after the n-th part of the input (0 before any).
 struct Slots {
-  std::vector<std::size_t> of_line;        // per line; meaningful for expectations
-  std::vector<std::size_t> anchor;         // per slot: the line after which its expectations go when it has none
+  std::vector<std::size_t> of_line;  // per line; meaningful for expectations
+  std::vector<std::size_t> anchor;   // per slot: the line after which its expectations go when it has none
 };
 
 Slots slots_of(const Case& c) {
@@ -250,8 +249,10 @@ CaseOutcome run_case(const Case& c, std::size_t max_read) {
     problems.push_back(c.ends_by_itself ? "the server did not end by itself"
                                         : "the connection did not end (the input waits for a message never written)");
   }
-  if (run.malformed) problems.push_back("the output is not a sequence of frames: " + shorten(run.partial));
-  else if (!run.partial.empty()) problems.push_back("the output ends inside a frame: " + shorten(run.partial));
+  if (run.malformed)
+    problems.push_back("the output is not a sequence of frames: " + shorten(run.partial));
+  else if (!run.partial.empty())
+    problems.push_back("the output ends inside a frame: " + shorten(run.partial));
   const std::size_t count = std::max(c.expected.size(), run.frames.size());
   for (std::size_t i = 0; i < count; ++i) {
     const std::string label = "message " + std::to_string(i + 1) + ": ";
@@ -293,7 +294,7 @@ std::string updated_case_text(const Case& c, const RunResult& run, const CaseTex
   auto frames_before = [&](std::size_t slot) {  // frames written before the slot's part of the input
     if (slot == 0) return std::size_t{0};
     return slot - 1 < run.frames_at_steps.size() ? std::min(run.frames_at_steps[slot - 1], run.frames.size())
-                                                   : run.frames.size();
+                                                 : run.frames.size();
   };
   std::vector<std::vector<std::string>> written(slot_count);
   for (std::size_t slot = 0; slot < slot_count; ++slot) {

@@ -25,9 +25,9 @@ struct CaseLine {
 
 struct Case {
   std::vector<CaseLine> lines;
-  std::vector<Step> steps;             // the input, paced by the expectations before each part
+  std::vector<Step> steps;            // the input, paced by the expectations before each part
   std::vector<std::string> expected;  // the bodies, in order
-  bool ends_by_itself = false;         // "-- ends": the input stays open
+  bool ends_by_itself = false;        // "-- ends": the input stays open
 };
 
 // A file holds one case, or several, each after a line "=== NAME"; lines before the first of them are

@@ -55,15 +55,15 @@ asio::awaitable<void> MemorySink::wait_for_frames(std::size_t count) {
 struct MemorySource::State {
   State(const asio::any_io_executor& executor, MemorySink* sink, Options options)
       : sink(sink), options(options), more(executor) {}
-  std::deque<Step> owned;         // pushed steps, and the steps of the owning constructors
+  std::deque<Step> owned;          // pushed steps, and the steps of the owning constructors
   std::span<const Step> borrowed;  // steps read before the owned ones
   std::size_t next_borrowed = 0;
   MemorySink* sink;
   Options options;
   bool closed = false;
   support::Signal more;
-  std::string current;             // an owned step being read
-  std::string_view rest;           // what is left of the step being read
+  std::string current;    // an owned step being read
+  std::string_view rest;  // what is left of the step being read
   std::vector<std::size_t> frames_at_steps;
 };
 

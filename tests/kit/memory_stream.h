@@ -18,8 +18,8 @@ namespace tarnu::kit {
 class MemorySink final : public jsonrpc::ByteSink {
  public:
   struct Options {
-    bool keep_bytes = true;   // keep everything written, for bytes()
-    bool keep_frames = true;  // keep the bodies, for frames()
+    bool keep_bytes = true;                               // keep everything written, for bytes()
+    bool keep_frames = true;                              // keep the bodies, for frames()
     std::function<void(std::string_view body)> on_frame;  // called for each body as its frame completes
   };
 

@@ -9,8 +9,8 @@ namespace tarnu::kit {
 
 RunResult run_server(std::span<const Step> steps, const RunOptions& options) {
   asio::io_context loop(1);
-  MemorySink sink(loop.get_executor(), {.keep_bytes = false, .keep_frames = options.keep_frames,
-                                        .on_frame = options.on_frame});
+  MemorySink sink(loop.get_executor(),
+                  {.keep_bytes = false, .keep_frames = options.keep_frames, .on_frame = options.on_frame});
   const bool settle = options.settle_between_steps;
   MemorySource::Options source_options = options.source;
   if (settle) source_options.end_after_steps = false;

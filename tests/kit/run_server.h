@@ -29,10 +29,10 @@ struct RunOptions {
 struct RunResult {
   std::vector<std::string> frames;  // the bodies written, in order (unless not kept)
   std::size_t frame_count = 0;
-  std::string partial;              // bytes written after the last whole frame
-  bool malformed = false;           // the output stopped being frames
-  bool ended = false;               // the connection ended before the deadline
-  std::exception_ptr fault;         // what the connection ended with, if it threw
+  std::string partial;                       // bytes written after the last whole frame
+  bool malformed = false;                    // the output stopped being frames
+  bool ended = false;                        // the connection ended before the deadline
+  std::exception_ptr fault;                  // what the connection ended with, if it threw
   std::vector<std::size_t> frames_at_steps;  // frames written when each step was handed over
 };
 

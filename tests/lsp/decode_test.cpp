@@ -14,14 +14,12 @@
 namespace tarnu::lsp {
 namespace {
 
-template <class T>
-std::optional<std::string> decode_text(const std::string& text, T& out) {
+template <class T> std::optional<std::string> decode_text(const std::string& text, T& out) {
   json value = json::parse(text);
   return decode(value, out);
 }
 
-template <class T>
-std::optional<std::string> error_of(const std::string& text) {
+template <class T> std::optional<std::string> error_of(const std::string& text) {
   T out{};
   return decode_text(text, out);
 }
@@ -48,9 +46,8 @@ TEST_P(UnsignedTest, LineIsAnUnsigned32BitInteger) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, UnsignedTest,
-                         testing::Values(NumberCase{"0", true}, NumberCase{"4294967295", true},
-                                         NumberCase{"-1", false}, NumberCase{"4294967296", false},
-                                         NumberCase{"18446744073709551615", false},
+                         testing::Values(NumberCase{"0", true}, NumberCase{"4294967295", true}, NumberCase{"-1", false},
+                                         NumberCase{"4294967296", false}, NumberCase{"18446744073709551615", false},
                                          NumberCase{"-9223372036854775808", false}, NumberCase{"1.5", false},
                                          NumberCase{"\"1\"", false}, NumberCase{"true", false},
                                          NumberCase{"null", false}));
@@ -96,13 +93,14 @@ TEST_P(UriTest, DocumentUrisParseAsUrls) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, UriTest,
-    testing::Values(UriCase{"file:///w/a.sim", "file:///w/a.sim"}, UriCase{"FILE:///w/x/../a.sim", "file:///w/a.sim"},
-                    UriCase{"file:///w/a b.sim", "file:///w/a%20b.sim"},
-                    UriCase{"untitled:Untitled-1", "untitled:Untitled-1"}, UriCase{"", std::nullopt},
-                    UriCase{"a.sim", std::nullopt}, UriCase{"/w/a.sim", std::nullopt},
-                    UriCase{"not a url", std::nullopt}, UriCase{"http://exa mple.org/", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Texts, UriTest,
+                         testing::Values(UriCase{"file:///w/a.sim", "file:///w/a.sim"},
+                                         UriCase{"FILE:///w/x/../a.sim", "file:///w/a.sim"},
+                                         UriCase{"file:///w/a b.sim", "file:///w/a%20b.sim"},
+                                         UriCase{"untitled:Untitled-1", "untitled:Untitled-1"},
+                                         UriCase{"", std::nullopt}, UriCase{"a.sim", std::nullopt},
+                                         UriCase{"/w/a.sim", std::nullopt}, UriCase{"not a url", std::nullopt},
+                                         UriCase{"http://exa mple.org/", std::nullopt}));
 
 TEST(Unions, DescribeTheAlternativeTheValueLooksLike) {
   struct Case {

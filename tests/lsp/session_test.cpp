@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
-#include <gtest/gtest.h>
 
 #include "kit/client.h"
 #include "kit/fake_server.h"
@@ -38,8 +38,9 @@ class SessionTest : public ::testing::Test {
  protected:
   // Takes the write side of the server's lock, as a document change would.
   void hold_writer() {
-    asio::co_spawn(client.loop(), [this]() -> asio::awaitable<void> { writer.emplace(co_await server.lock.write()); },
-                   asio::detached);
+    asio::co_spawn(
+        client.loop(), [this]() -> asio::awaitable<void> { writer.emplace(co_await server.lock.write()); },
+        asio::detached);
     client.settle();
     ASSERT_TRUE(writer.has_value());
   }

@@ -12,8 +12,8 @@ namespace tarnu::lsp {
 namespace {
 
 TEST(NormalizedUri, RecentTextsGiveWhatNormalisingAfreshGives) {
-  std::vector<std::string> texts = {"file:///a.simf", "FILE:///a.simf", "file:///a/../b.simf", "not a url", "",
-                                    "file:///%7e", "http://EXAMPLE.com:80/x", "file:///a.simf#f"};
+  std::vector<std::string> texts = {"file:///a.simf", "FILE:///a.simf",          "file:///a/../b.simf", "not a url", "",
+                                    "file:///%7e",    "http://EXAMPLE.com:80/x", "file:///a.simf#f"};
   for (int i = 0; i < 12; ++i) texts.push_back("file:///w/" + std::to_string(i) + ".simf");
   texts.push_back(std::string(5000, 'a'));
   texts.push_back("file:///" + std::string(5000, 'a'));

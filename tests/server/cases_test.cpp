@@ -93,8 +93,10 @@ std::vector<std::string> array_items(const std::string& array) {
   for (std::size_t i = 0; i < array.size(); ++i) {
     const char c = array[i];
     if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
     } else if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
@@ -115,7 +117,8 @@ TEST(CompletionGolden, IsTheListTheServerWrites) {
   const std::vector<Step> steps = {
       {R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"capabilities":{}}})", 0},
       {R"({"jsonrpc":"2.0","id":1,"method":"textDocument/completion","params":)"
-       R"({"textDocument":{"uri":"file:///a.simf"},"position":{"line":0,"character":0}}})", 1},
+       R"({"textDocument":{"uri":"file:///a.simf"},"position":{"line":0,"character":0}}})",
+       1},
   };
   std::vector<Step> framed;
   for (const auto& step : steps) framed.push_back({frame(step.input), step.after_frames});
@@ -141,7 +144,8 @@ TEST(CompletionGolden, IsTheListTheServerWrites) {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, ProtocolCase, ::testing::ValuesIn(case_names()), [](const auto& info) {
   std::string name = info.param;
-  std::ranges::replace_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+  std::ranges::replace_if(
+      name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
   return name;
 });
 

@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <asio/bind_cancellation_slot.hpp>
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
-#include <gtest/gtest.h>
 
 #include "support/async_queue.h"
 #include "support/rw_lock.h"
@@ -17,10 +17,7 @@ namespace {
 
 struct Loop {
   asio::io_context context{1};
-  template <class F>
-  void spawn(F&& f) {
-    asio::co_spawn(context, std::forward<F>(f), asio::detached);
-  }
+  template <class F> void spawn(F&& f) { asio::co_spawn(context, std::forward<F>(f), asio::detached); }
   void settle() {
     context.restart();
     context.poll();
@@ -57,8 +54,8 @@ TEST(RwLock, WaitersAreServedInArrivalOrderAndReadersShare) {
 
   release_first.notify();
   loop.settle();
-  EXPECT_EQ(events, (std::vector<std::string>{"reader 1 in", "reader 1 out", "writer in", "reader 2 in",
-                                              "reader 3 in"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"reader 1 in", "reader 1 out", "writer in", "reader 2 in", "reader 3 in"}));
 }
 
 TEST(RwLock, ACancelledWaiterLeavesTheLineAndLetsOthersThrough) {

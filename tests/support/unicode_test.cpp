@@ -17,8 +17,8 @@ TEST(DecodeUtf8AtTest, ReadsOneCharacterOfEachLength) {
     char32_t code_point;
     std::size_t length;
   };
-  for (const Expected e : {Expected{0, U'a', 1}, Expected{1, U'\u00e9', 2}, Expected{3, U'\u20ac', 3},
-                           Expected{6, U'\U0001F600', 4}}) {
+  for (const Expected e :
+       {Expected{0, U'a', 1}, Expected{1, U'\u00e9', 2}, Expected{3, U'\u20ac', 3}, Expected{6, U'\U0001F600', 4}}) {
     const DecodedChar d = decode_utf8_at(text, e.pos);
     EXPECT_EQ(d.code_point, e.code_point) << e.pos;
     EXPECT_EQ(d.length, e.length) << e.pos;

@@ -54,7 +54,7 @@ TEST(UrlTest, NormalizesWhatEditorsSend) {
       {"file:///C:/../../x", "file:///C:/x"},
       {"file:///C|/a/%2e%2E/..", "file:///C:/"},
       {"file:///x/C|/y", "file:///x/C|/y"},  // a drive letter only as the first segment
-      {"file:///C:x/../y", "file:///y"},       // and only when it is the whole segment
+      {"file:///C:x/../y", "file:///y"},     // and only when it is the whole segment
       {"file://localhost/x", "file:///x"},
       {"file://LocalHost/x", "file:///x"},
       {"file://host/share/a.simf", "file://host/share/a.simf"},
