@@ -3,11 +3,12 @@
 ;; Works with the eglot built into Emacs 29 or later, and with Emacs 28 and eglot 1.9 as Debian 12 ships
 ;; them (apt install emacs elpa-eglot).  Load this file from your init file, e.g.
 ;;   (load "/path/to/editors/emacs-eglot.el")
-;; and set `tarnu-launcher' (before or after loading), or the environment variable TARNU_LSP, to the
-;; absolute path of build/tarnu-lsp.
+;; The server is started as `tarnu-lsp', found on the PATH where installing the wheel puts it; to run
+;; a source build instead, set `tarnu-launcher' (before or after loading), or the environment variable
+;; TARNU_LSP, to the absolute path of its build/tarnu-lsp.
 
-(defvar tarnu-launcher (or (getenv "TARNU_LSP") "/path/to/build/tarnu-lsp")
-  "Absolute path of the Tarnu launcher in the build directory.")
+(defvar tarnu-launcher (or (getenv "TARNU_LSP") "tarnu-lsp")
+  "The Tarnu launcher: tarnu-lsp on the PATH, or the absolute path of build/tarnu-lsp.")
 
 (define-derived-mode simplicity-mode prog-mode "Simplicity"
   "Major mode for Simplicity contracts."

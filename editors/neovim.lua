@@ -1,9 +1,10 @@
 -- Tarnu for Simplicity (*.simf) in Neovim 0.7 or later: source this file from init.lua
 -- (dofile("/path/to/editors/neovim.lua")) or init.vim (luafile /path/to/editors/neovim.lua).
 --
--- The launcher is taken from vim.g.tarnu_lsp, else from the environment variable TARNU_LSP, else from the
--- path below; replace that path with the absolute path of your build/tarnu-lsp, or set one of the others.
-local default_launcher = "/path/to/build/tarnu-lsp"
+-- The launcher is taken from vim.g.tarnu_lsp, else from the environment variable TARNU_LSP, else it is
+-- tarnu-lsp as found on the PATH, where installing the wheel puts it. To run a source build instead, set
+-- one of the first two (or the default below) to the absolute path of its build/tarnu-lsp.
+local default_launcher = "tarnu-lsp"
 
 local function launcher()
   return vim.g.tarnu_lsp or os.getenv("TARNU_LSP") or default_launcher

@@ -1,4 +1,5 @@
-// Starts the Tarnu launcher for Simplicity files; the client adds --stdio itself for the stdio transport.
+// Starts the Tarnu launcher for Simplicity files: tarnu-lsp on the PATH unless tarnu.serverPath names
+// another; the client adds --stdio itself for the stdio transport.
 const vscode = require("vscode");
 const { LanguageClient, TransportKind } = require("vscode-languageclient/node");
 
