@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "hover/hover.h"
-#include "jsonrpc/utf8.h"
+#include "support/utf8.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!is_ascii_word_byte(static_cast<char>(under)) && page)
       fail("a page on a character outside words", line, character);
   }
-  if (page && tarnu::jsonrpc::is_valid_utf8(text) && !tarnu::jsonrpc::is_valid_utf8(*page))
+  if (page && tarnu::support::is_valid_utf8(text) && !tarnu::support::is_valid_utf8(*page))
     fail("a page that is not valid UTF-8", line, character);
   return 0;
 }

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "jsonrpc/utf8.h"
 #include "support/url.h"
+#include "support/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  if (!tarnu::jsonrpc::is_valid_utf8(input)) return -1;  // not worth keeping in the corpus
+  if (!tarnu::support::is_valid_utf8(input)) return -1;  // not worth keeping in the corpus
   auto href = tarnu::support::normalize_url(input);
   if (!href) return 0;
   for (char c : *href) {

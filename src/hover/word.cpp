@@ -7,11 +7,9 @@
 namespace tarnu::hover {
 namespace {
 
-bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
 // Where the character that holds byte `pos` of `line` begins.
 std::size_t character_start(std::string_view line, std::size_t pos) {
-  while (pos > 0 && is_continuation_byte(line[pos])) {
+  while (pos > 0 && support::is_utf8_continuation(line[pos])) {
     --pos;
   }
   return pos;

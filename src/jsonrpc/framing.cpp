@@ -5,7 +5,7 @@
 #include <limits>
 #include <new>
 
-#include "jsonrpc/utf8.h"
+#include "support/utf8.h"
 
 namespace tarnu::jsonrpc {
 namespace {
@@ -36,7 +36,7 @@ std::optional<std::uint64_t> parse_length(std::string_view value) {
 
 // The media type is not examined; the first "charset=" parameter must name UTF-8.
 bool is_utf8_content_type(std::string_view value) {
-  if (!is_valid_utf8(value)) return false;
+  if (!support::is_valid_utf8(value)) return false;
   auto semicolon = value.find(';');
   while (semicolon != std::string_view::npos) {
     value.remove_prefix(semicolon + 1);

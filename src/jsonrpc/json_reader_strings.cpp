@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "jsonrpc/utf8.h"
+#include "support/utf8.h"
 
 namespace tarnu::jsonrpc {
 namespace {
@@ -107,8 +107,9 @@ const char* read_string_contents(const char* p, const char* end, std::string& ou
     } else if (c < 0x20) {
       return nullptr;
     } else if (c >= 0x80) {
-      q = skip_multibyte_utf8(q, end);
-      if (!q) return nullptr;
+      const int length = support::utf8_sequence_length(q, end);
+      if (length < 0) return nullptr;
+      q += length;
     } else {
       ++q;
     }
@@ -149,7 +150,7 @@ const char* read_string_contents_bytewise(const char* p, const char* end, std::s
     ++p;
     if (!read_escape(p, end, [&out](char c) { out += c; })) return nullptr;
   }
-  if (!is_valid_utf8(std::string_view(start, static_cast<std::size_t>(p - start)))) return nullptr;
+  if (!support::is_valid_utf8(std::string_view(start, static_cast<std::size_t>(p - start)))) return nullptr;
   return p + 1;
 }
 

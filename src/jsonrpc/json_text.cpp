@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "jsonrpc/utf8.h"
+#include "support/utf8.h"
 
 namespace tarnu::jsonrpc {
 namespace {
@@ -46,7 +46,7 @@ void write_scalar(std::string& out, const nlohmann::json& value) {
 }  // namespace
 
 void write_json_string(std::string& out, std::string_view text) {
-  if (!is_valid_utf8(text)) throw JsonWriteError("string is not valid UTF-8");
+  if (!support::is_valid_utf8(text)) throw JsonWriteError("string is not valid UTF-8");
   static constexpr char hex[] = "0123456789abcdef";
   out += '"';
   std::size_t run = 0;  // start of the bytes not yet copied

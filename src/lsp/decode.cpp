@@ -5,6 +5,7 @@
 
 #include "jsonrpc/json_text.h"
 #include "support/url.h"
+#include "support/utf8.h"
 
 namespace tarnu::lsp {
 
@@ -45,7 +46,7 @@ std::string describe_value(const json* value) {
   constexpr std::size_t limit = 60;  // keep descriptions short whatever the editor sent
   if (text.size() > limit) {
     std::size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;  // whole characters
+    while (cut > 0 && support::is_utf8_continuation(text[cut])) --cut;  // whole characters
     text.resize(cut);
     text += "...";
   }

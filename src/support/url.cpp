@@ -6,6 +6,7 @@
 
 #include "support/url_host.h"
 #include "support/url_percent.h"
+#include "support/utf8.h"
 
 namespace tarnu::support {
 namespace {
@@ -282,36 +283,7 @@ class UrlParser {
   std::size_t segments_ = 0;
 };
 
-// Length of the well-formed UTF-8 sequence at `i`, or the negated number of bytes that a decoder replaces with
-// one U+FFFD (the lead byte and the continuation bytes that were still acceptable).
-int utf8_sequence(std::string_view s, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
-  const unsigned lead = byte(i);
-  if (lead < 0x80) return 1;
-  int length = 0;
-  unsigned low = 0x80;
-  unsigned high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return -1;
-  }
-  for (int k = 1; k < length; ++k) {
-    const unsigned next = byte(i + static_cast<std::size_t>(k));
-    if (next < low || next > high) return -k;
-    low = 0x80;
-    high = 0xBF;
-  }
-  return length;
-}
+int utf8_sequence(std::string_view s, std::size_t i) { return utf8_sequence_length(s.data() + i, s.data() + s.size()); }
 
 bool needs_cleaning(std::string_view input) {
   for (std::size_t i = 0; i < input.size();) {
