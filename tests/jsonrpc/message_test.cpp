@@ -46,7 +46,7 @@ TEST(DecodeMessage, DeeplyNestedInputNeitherOverflowsNorIsRefused) {
   std::string body = R"({"jsonrpc":"2.0","id":1,"method":"shutdown","params":)" + nested_arrays(100000) + "}";
   auto decoded = decode_message(body);
   ASSERT_TRUE(std::holds_alternative<Call>(decoded));
-  EXPECT_EQ(to_json_text(*std::get<Call>(decoded).params), nested_arrays(100000));
+  EXPECT_EQ(std::get<Call>(decoded).params->compact_text(), nested_arrays(100000));
 
   auto unbalanced = decode_message(std::string(200000, '['));
   ASSERT_TRUE(std::holds_alternative<Error>(unbalanced));
