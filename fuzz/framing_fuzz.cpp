@@ -59,10 +59,11 @@ template <class NextSize> Framed frame_all(std::string_view input, NextSize next
 // The replies and notifications the server writes are read back by the editor: a decoded message written
 // out with the server's encoder must decode to the same method, parameters and id.
 void check_round_trip(const Call& call) {
-  const json params = call.params.value_or(json());
+  auto held = call.params;
+  const json params = held ? held->tree() : json();
   auto echoed = decode_message(encode_notification(call.method, params));
   auto* again = std::get_if<Call>(&echoed);
-  if (!again || again->method != call.method || !again->params || to_json_text(*again->params) != to_json_text(params))
+  if (!again || again->method != call.method || !again->params || again->params->compact_text() != to_json_text(params))
     fail("a notification written by the encoder decodes differently");
   if (!call.id) return;
   auto answered = decode_message(encode_result(*call.id, params));

@@ -13,7 +13,8 @@ using nlohmann::json;
 
 class Reader {
  public:
-  explicit Reader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+  Reader(std::string_view text, std::optional<TextMember> text_member)
+      : p_(text.data()), end_(text.data() + text.size()), text_member_(text_member) {}
 
   bool read(ParsedJson& out);
 
@@ -36,11 +37,14 @@ class Reader {
   bool read_number(json& out);
   bool read_literal(std::string_view word, json value, json& out);
   json* place(json&& value, ParsedJson& out);
+  bool skip_value();
 
   const char* p_;
   const char* end_;
-  std::vector<json*> open_;  // containers not yet closed, innermost last
-  std::string key_;          // name of the member whose value comes next
+  std::optional<TextMember> text_member_;
+  const char* member_start_ = nullptr;  // where the value of the member kept as text begins, while inside it
+  std::vector<json*> open_;             // containers not yet closed, innermost last
+  std::string key_;                     // name of the member whose value comes next
 };
 
 json* Reader::place(json&& value, ParsedJson& out) {
@@ -72,8 +76,22 @@ bool Reader::read(ParsedJson& out) {
     // A value.
     skip_whitespace();
     if (p_ == end_) return false;
+    if (text_member_ && open_.size() == 1)
+      member_start_ = open_.back()->is_object() && key_ == text_member_->name ? p_ : nullptr;
     char c = *p_;
-    if (c == '{' || c == '[') {
+    if ((c == '{' || c == '[') && member_start_ && open_.size() > text_member_->depth) {
+      // Too deep for a tree: what was read of the member goes, and its text is checked from the start.
+      if (open_.size() > 1) {
+        *open_[1] = nullptr;
+        open_.resize(1);
+      } else {
+        place(json(), out);
+      }
+      p_ = member_start_;
+      if (!skip_value()) return false;
+      out.member_text = std::string_view(member_start_, static_cast<std::size_t>(p_ - member_start_));
+      member_start_ = nullptr;
+    } else if (c == '{' || c == '[') {
       ++p_;
       json* container = place(c == '{' ? json::object() : json::array(), out);
       open_.push_back(container);
@@ -107,6 +125,53 @@ bool Reader::read(ParsedJson& out) {
       if (*p_ != (object ? '}' : ']')) return false;
       ++p_;
       open_.pop_back();
+    }
+  }
+}
+
+// Checks one value as `read` would read it, building nothing: the stack holds a bit a level.
+bool Reader::skip_value() {
+  std::vector<bool> objects;  // for each container not yet closed, whether it is an object
+  std::string scratch;
+  json scalar;
+  auto skip_key = [&] {
+    skip_whitespace();
+    return read_string(scratch) && consume(':');
+  };
+  for (;;) {
+    skip_whitespace();
+    if (p_ == end_) return false;
+    char c = *p_;
+    if (c == '{' || c == '[') {
+      ++p_;
+      objects.push_back(c == '{');
+      if (consume(c == '{' ? '}' : ']')) {
+        objects.pop_back();
+      } else {
+        if (c == '{' && !skip_key()) return false;
+        continue;
+      }
+    } else {
+      bool ok = c == '"'   ? read_string(scratch)
+                : c == 't' ? read_literal("true", json(true), scalar)
+                : c == 'f' ? read_literal("false", json(false), scalar)
+                : c == 'n' ? read_literal("null", json(nullptr), scalar)
+                           : read_number(scalar);
+      if (!ok) return false;
+    }
+    for (;;) {
+      if (objects.empty()) return true;
+      skip_whitespace();
+      if (p_ == end_) return false;
+      bool object = objects.back();
+      if (*p_ == ',') {
+        ++p_;
+        if (object && !skip_key()) return false;
+        break;
+      }
+      if (*p_ != (object ? '}' : ']')) return false;
+      ++p_;
+      objects.pop_back();
     }
   }
 }
@@ -181,9 +246,9 @@ bool Reader::read_literal(std::string_view word, json value, json& out) {
 }  // namespace
 
 // Outside strings JSON text is ASCII, so checking that the strings are UTF-8 checks the whole text.
-std::optional<ParsedJson> read_json(std::string_view text) {
+std::optional<ParsedJson> read_json(std::string_view text, std::optional<TextMember> text_member) {
   ParsedJson parsed;
-  if (!Reader(text).read(parsed)) return std::nullopt;
+  if (!Reader(text, text_member).read(parsed)) return std::nullopt;
   return parsed;
 }
 

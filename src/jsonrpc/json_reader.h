@@ -17,9 +17,19 @@ struct ParsedJson {
   nlohmann::json value;
   // Names that occur more than once in the outermost object (the later value is kept).
   std::vector<std::string> repeated_members;
+  // The text of the member named by TextMember, when it was kept as text (its place in `value` holds null).
+  std::optional<std::string_view> member_text;
+};
+
+// A member of the outermost object that is kept as its text, checked but not read into the tree, once
+// its containers nest deeper than `depth`: a tree costs some seventy bytes a level, and a value nested
+// millions deep is better answered from its text than held as one. Zero keeps every container as text.
+struct TextMember {
+  std::string_view name;
+  std::size_t depth;
 };
 
 // Nothing when `text` is not exactly one JSON value (surrounding whitespace aside) or is not valid UTF-8.
-std::optional<ParsedJson> read_json(std::string_view text);
+std::optional<ParsedJson> read_json(std::string_view text, std::optional<TextMember> text_member = std::nullopt);
 
 }  // namespace tarnu::jsonrpc

@@ -50,8 +50,49 @@ bool is_error_object(const json& value) {
 
 }  // namespace
 
-Decoded decode_message(std::string_view body) {
-  auto parsed = read_json(body);
+Params Params::from_text(std::string text) {
+  auto begin = text.find_first_not_of(" \t\r\n");
+  auto end = text.find_last_not_of(" \t\r\n");
+  if (begin == std::string::npos || (text[begin] != '[' && text[begin] != '{')) {
+    auto parsed = read_json(text);  // a scalar costs no more as a tree
+    return Params(parsed ? std::move(parsed->value) : json());
+  }
+  Params params;
+  params.text_ = text.substr(begin, end + 1 - begin);
+  return params;
+}
+
+bool Params::is_array() const { return tree_ ? tree_->is_array() : text_.front() == '['; }
+
+bool Params::is_object() const { return tree_ ? tree_->is_object() : text_.front() == '{'; }
+
+bool Params::is_empty_container() const {
+  if (tree_) return (tree_->is_object() || tree_->is_array()) && tree_->empty();
+  auto next = text_.find_first_not_of(" \t\r\n", 1);
+  return text_[next] == ']' || text_[next] == '}';
+}
+
+std::string Params::compact_text() const {
+  std::string out;
+  if (tree_) {
+    write_json(out, *tree_);
+  } else {
+    write_json_text(out, text_);
+  }
+  return out;
+}
+
+json& Params::tree() {
+  if (!tree_) {
+    auto parsed = read_json(text_);
+    tree_ = parsed ? std::move(parsed->value) : json();
+    text_ = std::string();
+  }
+  return *tree_;
+}
+
+Decoded decode_message(std::string_view body, std::size_t tree_depth) {
+  auto parsed = read_json(body, TextMember{"params", tree_depth});
   if (!parsed) return errors::parse();
   json& message = parsed->value;
   if (!message.is_object()) return errors::invalid_request();
@@ -86,7 +127,11 @@ Decoded decode_message(std::string_view body) {
     if (!it->is_string()) return errors::invalid_request();
     call.method = std::move(it->get_ref<std::string&>());
   }
-  if (auto it = message.find("params"); it != message.end()) call.params = std::move(*it);
+  if (parsed->member_text) {
+    call.params = Params::from_text(std::string(*parsed->member_text));
+  } else if (auto it = message.find("params"); it != message.end()) {
+    call.params = std::move(*it);
+  }
   return call;
 }
 

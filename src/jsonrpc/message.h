@@ -24,12 +24,43 @@ struct IdHash {
   std::size_t operator()(const Id& id) const noexcept;
 };
 
+// The params member of a call: a value tree, or, for a value nested too deep to be worth a tree up front,
+// its text (already checked to be JSON), from which a tree is read only when one is asked for. Most
+// methods need none: what they say about params they do not take, or that are of the wrong kind, comes
+// from the text.
+class Params {
+ public:
+  Params(json tree) : tree_(std::move(tree)) {}  // NOLINT: a tree is the usual form
+  // `text` must be one valid JSON value.
+  static Params from_text(std::string text);
+
+  bool held_as_text() const { return !tree_; }
+  bool is_null() const { return tree_ && tree_->is_null(); }
+  bool is_array() const;
+  bool is_object() const;
+  // An object or array without members or elements.
+  bool is_empty_container() const;
+  // The value as compact JSON text, exactly as write_json writes its tree.
+  std::string compact_text() const;
+  // The tree, read from the text on the first call.
+  json& tree();
+
+ private:
+  Params() = default;
+
+  std::optional<json> tree_;
+  std::string text_;  // when held as text: a container, whitespace around it removed
+};
+
 // A request (with an id) or a notification (without).
 struct Call {
-  std::string method;          // empty when the message has none
-  std::optional<json> params;  // a present null is present
+  std::string method;            // empty when the message has none
+  std::optional<Params> params;  // a present null is present
   std::optional<Id> id;
 };
+
+// How deep the containers of params nest before they are kept as text.
+inline constexpr std::size_t params_tree_depth = 64;
 
 // A response from the editor to a request of the server.
 struct Response {
@@ -59,10 +90,11 @@ Error parse();
 Error invalid_request();
 }  // namespace errors
 
-// Decodes one message body. The result is a Call, a Response, or the Error that the editor is answered
-// with (ParseError for text that is not JSON, InvalidRequest for JSON that is not a message).
+// Decodes one message body; `tree_depth` is how deep params nest before they are kept as text. The result is a Call, a
+// Response, or the Error that the editor is answered with (ParseError for text that is not JSON, InvalidRequest for
+// JSON that is not a message).
 using Decoded = std::variant<Call, Response, Error>;
-Decoded decode_message(std::string_view body);
+Decoded decode_message(std::string_view body, std::size_t tree_depth = params_tree_depth);
 
 // The JSON text of a result, encoded ahead of its reply (compact, as write_json writes it): made for one
 // reply, or shared, immutable, by every reply that carries the same constant result.

@@ -38,6 +38,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "jsonrpc/message.h"
 #include "lsp/feature_params.h"
 #include "lsp/types.h"
 
@@ -426,6 +427,25 @@ template <class T> std::optional<std::string> decode(json& params, T& out) {
   DecodeContext context;
   if (read(context, params, out)) return std::nullopt;
   return context.error();
+}
+
+// When params are held as text, what decoding into T would say about them if their kind alone rules T
+// out ("params: expected an object, found an array"): a value of the wrong kind is told so without a
+// tree. Nothing when a tree must be read to tell.
+template <class T> std::optional<std::string> shallow_mismatch(const jsonrpc::Params& params) {
+  if (!params.held_as_text()) return std::nullopt;
+  json kind = params.is_array() ? json::array() : json::object();  // the text is always a container
+  if (has_shape<T>(kind)) return std::nullopt;
+  DecodeContext context;
+  context.fail(expected_text<T>(), &kind);
+  return context.error();
+}
+
+// Decodes params held as a tree or as text; a tree is read from text only when the kind of the value
+// does not settle the answer.
+template <class T> std::optional<std::string> decode(jsonrpc::Params& params, T& out) {
+  if (auto mismatch = shallow_mismatch<T>(params)) return mismatch;
+  return decode(params.tree(), out);
 }
 
 }  // namespace tarnu::lsp

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "jsonrpc/message.h"
 
 namespace tarnu::lsp {
 
-// Nothing when `params` fit Params, else the description of the first mismatch.
-template <class Params> std::optional<std::string> check_params(nlohmann::json& params);
+// Nothing when `params` fit P, else the description of the first mismatch.
+template <class P> std::optional<std::string> check_params(jsonrpc::Params& params);
 
 }  // namespace tarnu::lsp

@@ -4,7 +4,7 @@
 namespace tarnu::lsp {
 
 // One line per structure that the method table names; a missing one fails at link time.
-#define TARNU_CHECK(Params) template std::optional<std::string> check_params<Params>(nlohmann::json&);
+#define TARNU_CHECK(P) template std::optional<std::string> check_params<P>(jsonrpc::Params&);
 
 TARNU_CHECK(CompletionItemToResolve)
 TARNU_CHECK(DocumentLink)

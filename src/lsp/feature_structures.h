@@ -675,8 +675,8 @@ template <> struct Structure<ExecuteCommandParams> {
 };
 
 // The checks are instantiated in feature_checks_*.cpp.
-template <class Params> std::optional<std::string> check_params(nlohmann::json& params) {
-  Params decoded{};
+template <class P> std::optional<std::string> check_params(jsonrpc::Params& params) {
+  P decoded{};
   return decode(params, decoded);
 }
 

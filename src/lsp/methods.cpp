@@ -28,7 +28,7 @@ template <auto Operation, class Params> asio::awaitable<Outcome> call(LanguageSe
   }
 }
 
-template <class Params, auto Operation> Bound handled(LanguageServer& server, std::optional<json>& params) {
+template <class Params, auto Operation> Bound handled(LanguageServer& server, std::optional<jsonrpc::Params>& params) {
   Params decoded{};
   if (auto error = decode(*params, decoded)) return std::move(*error);
   return call<Operation>(server, std::move(decoded));
@@ -39,18 +39,18 @@ asio::awaitable<Outcome> call_shutdown(LanguageServer& server) {
   co_return json(nullptr);
 }
 
-Bound shutdown(LanguageServer& server, std::optional<json>&) { return call_shutdown(server); }
+Bound shutdown(LanguageServer& server, std::optional<jsonrpc::Params>&) { return call_shutdown(server); }
 
 asio::awaitable<Outcome> ready(Outcome outcome) { co_return outcome; }
 
 // Methods the server does not implement still check their parameters, so that a malformed request is
 // told so rather than that the method is missing.
-template <class Params> Bound unhandled_request(LanguageServer&, std::optional<json>& params) {
+template <class Params> Bound unhandled_request(LanguageServer&, std::optional<jsonrpc::Params>& params) {
   if (auto error = check_params<Params>(*params)) return std::move(*error);
   return ready(jsonrpc::Error{jsonrpc::codes::method_not_found, "Method not found", std::nullopt});
 }
 
-template <class Params> Bound unhandled_notification(LanguageServer&, std::optional<json>& params) {
+template <class Params> Bound unhandled_notification(LanguageServer&, std::optional<jsonrpc::Params>& params) {
   if (auto error = check_params<Params>(*params)) return std::move(*error);
   return ready(json(nullptr));
 }
@@ -147,7 +147,7 @@ const Method* find_method(std::string_view name) {
   return it == index.end() ? nullptr : it->second;
 }
 
-std::variant<jsonrpc::Id, std::string> decode_cancel_params(std::optional<json>& params) {
+std::variant<jsonrpc::Id, std::string> decode_cancel_params(std::optional<jsonrpc::Params>& params) {
   CancelParams decoded{};
   if (auto error = decode(*params, decoded)) return std::move(*error);
   return std::visit(

@@ -34,12 +34,12 @@ struct Method {
   MethodKind kind;
   ParamsRule params;
   // Null for the methods the connection serves itself ($/cancelRequest, exit).
-  Bound (*bind)(LanguageServer& server, std::optional<jsonrpc::json>& params);
+  Bound (*bind)(LanguageServer& server, std::optional<jsonrpc::Params>& params);
 };
 
 const Method* find_method(std::string_view name);
 
 // The parameters of $/cancelRequest: the identifier to cancel, or why the parameters do not fit.
-std::variant<jsonrpc::Id, std::string> decode_cancel_params(std::optional<jsonrpc::json>& params);
+std::variant<jsonrpc::Id, std::string> decode_cancel_params(std::optional<jsonrpc::Params>& params);
 
 }  // namespace tarnu::lsp

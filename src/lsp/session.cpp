@@ -20,8 +20,8 @@ asio::awaitable<std::optional<std::string>> nothing() { co_return std::nullopt; 
 jsonrpc::WorkItem no_reply() { return {nothing(), nullptr}; }
 
 // Clients say "no parameters" in several ways: no member at all, null, or an empty object or array.
-bool says_no_params(const std::optional<json>& params) {
-  return !params || params->is_null() || ((params->is_object() || params->is_array()) && params->empty());
+bool says_no_params(const std::optional<jsonrpc::Params>& params) {
+  return !params || params->is_null() || params->is_empty_container();
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ jsonrpc::WorkItem Session::dispatch_known(const Method& method, jsonrpc::Call& c
 
   std::optional<std::string> invalid;
   if (method.params == ParamsRule::none && !says_no_params(call.params)) {
-    invalid = "Unexpected params: " + jsonrpc::to_json_text(*call.params);
+    invalid = "Unexpected params: " + call.params->compact_text();
   } else if (method.params == ParamsRule::required && !call.params) {
     invalid = "Missing params field";
   }

@@ -56,5 +56,59 @@ TEST(ReadJson, KeepsLargeStringsWhole) {
   EXPECT_EQ(parsed->value["text"].get_ref<const std::string&>(), text);
 }
 
+// A member kept as text once it nests too deep: the same texts are accepted and refused as when it is
+// read whole, the text kept is exactly the member's value, and it reads back to the value the tree holds.
+TEST(ReadJson, KeepsADeepMemberAsItsText) {
+  const std::string values[] = {
+      "[]",
+      "{ }",
+      "[[1,[2]],{\"a\":[[3]]}]",
+      "{\"params\":[[{}]]}",
+      "[\"]\\\"[\",\"}\"]",
+      "[[[[[[]]]]]]",
+      "1",
+      "\"x\"",
+      "null",
+      // refused
+      "[1,]",
+      "[[1 2]]",
+      "{\"a\" 1}",
+      "[\"\\x\"]",
+      "[\"\xff\"]",
+      "[[[",
+      "[]]",
+      "[}",
+      "{\"a\":[}]",
+      "[01]",
+      "[tru]",
+  };
+  for (const auto& value : values) {
+    std::string text = R"({"id":1,"params":)" + value + R"(,"after":[[]]})";
+    auto whole = read_json(text);
+    for (std::size_t depth : {0, 1, 2, 64}) {
+      auto kept = read_json(text, TextMember{"params", depth});
+      ASSERT_EQ(kept.has_value(), whole.has_value()) << value << " at depth " << depth;
+      if (!whole) continue;
+      EXPECT_EQ(kept->value["after"], whole->value["after"]);
+      if (!kept->member_text) {
+        EXPECT_EQ(kept->value, whole->value) << value << " at depth " << depth;
+        continue;
+      }
+      EXPECT_TRUE(kept->value["params"].is_null());
+      auto start = text.find(value);
+      EXPECT_EQ(*kept->member_text, std::string_view(text).substr(start, value.size()));
+      EXPECT_EQ(to_json_text(read_json(*kept->member_text)->value), to_json_text(whole->value["params"]));
+    }
+  }
+  // Kept as text or not, a repeated member is reported.
+  auto repeated = read_json(R"({"params":[[1]],"params":2})", TextMember{"params", 0});
+  ASSERT_TRUE(repeated);
+  EXPECT_EQ(repeated->repeated_members, (std::vector<std::string>{"params"}));
+  // Only a member of the outermost object is kept.
+  auto inner = read_json(R"({"x":{"params":[[1]]}})", TextMember{"params", 0});
+  ASSERT_TRUE(inner);
+  EXPECT_FALSE(inner->member_text);
+}
+
 }  // namespace
 }  // namespace tarnu::jsonrpc

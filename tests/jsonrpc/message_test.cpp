@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jsonrpc/json_reader.h"
 #include "jsonrpc/json_text.h"
 #include "jsonrpc/message.h"
 
@@ -46,7 +47,7 @@ TEST(DecodeMessage, DeeplyNestedInputNeitherOverflowsNorIsRefused) {
   std::string body = R"({"jsonrpc":"2.0","id":1,"method":"shutdown","params":)" + nested_arrays(100000) + "}";
   auto decoded = decode_message(body);
   ASSERT_TRUE(std::holds_alternative<Call>(decoded));
-  EXPECT_EQ(to_json_text(*std::get<Call>(decoded).params), nested_arrays(100000));
+  EXPECT_EQ(std::get<Call>(decoded).params->compact_text(), nested_arrays(100000));
 
   auto unbalanced = decode_message(std::string(200000, '['));
   ASSERT_TRUE(std::holds_alternative<Error>(unbalanced));
@@ -74,6 +75,81 @@ TEST(EncodeMessages, MembersComeInTheProtocolsOrder) {
             R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"Method not found","data":"a/b"},"id":"x"})");
   EXPECT_EQ(encode_notification("window/logMessage", json{{"type", 3}, {"message", "m"}}),
             R"({"jsonrpc":"2.0","method":"window/logMessage","params":{"message":"m","type":3}})");
+}
+
+// Texts on which writing from the text could part from writing the tree read from it: numbers as the reader
+// converts them, strings re-escaped, members sorted by their bytes, repeated names, whitespace everywhere.
+const std::string tricky_texts[] = {
+    "[1.0,1e2,-0,-0.0,0.1,1E+2,2.5e-3,1e400,-1e400,1e-400,123456789012345678901234567890]",
+    "[18446744073709551615,18446744073709551616,-9223372036854775808,-9223372036854775809,0,-1]",
+    R"(["\u0000\u001f\"\\\/\b\f\n\r\t","\u00e9\u20AC\ud83d\ude00","raw é ✓ )"
+    "\x7f"
+    R"(",""])",
+    R"({"b":1,"a":2,"B":3,"\u00e9":4,"e\u0301":5,"":6,"a\u0000":7,"\"":8})",
+    R"({"a":1,"a":[2],"b":{"y":1,"x":2,"y":{"z":3,"z":[]}},"a":{"c":[true,false,null]}})",
+    " \t\r\n[ \n{ \"k\" : [ 1 , { } , [ ] ] , \"j\" : \"v\" } , [ [ ] ] ] \n",
+    R"([{"a":[{"b":[{"c":[]},{"c":{}}]}]},{"a":[]},{}])",
+    R"({"]":"[","}":"{",",":":","\\":"\"x"})",
+    "true",
+    "-0",
+    "\"\\ud83d\\ude00\"",
+    "[]",
+    "{}",
+};
+
+TEST(WriteJsonText, WritesWhatTheTreeReadFromTheTextWrites) {
+  std::vector<std::string> texts(std::begin(tricky_texts), std::end(tricky_texts));
+  texts.push_back(nested_arrays(100000));
+  std::string objects;
+  for (int i = 0; i < 20000; ++i) objects += i % 2 ? R"({"b":0,"a":)" : R"({"a":)";
+  objects += "[]";
+  for (int i = 0; i < 20000; ++i) objects += '}';
+  texts.push_back(objects);
+  for (const auto& text : texts) {
+    auto tree = read_json(text);
+    ASSERT_TRUE(tree) << text;
+    std::string from_text;
+    write_json_text(from_text, text);
+    EXPECT_EQ(from_text, to_json_text(tree->value)) << text.substr(0, 200);
+  }
+}
+
+// Params held as text answer every question as the tree would.
+TEST(Params, HeldAsTextAnswerAsTheTree) {
+  for (std::string text : {"[]", " [ ] ", "{ }", "[[]]", "{\"a\":{}}", "null", "0", "\"s\"", "[1,2.0]"}) {
+    Params tree(read_json(text)->value);
+    auto held = Params::from_text(text);
+    EXPECT_EQ(held.is_null(), tree.is_null()) << text;
+    EXPECT_EQ(held.is_array(), tree.is_array()) << text;
+    EXPECT_EQ(held.is_object(), tree.is_object()) << text;
+    EXPECT_EQ(held.is_empty_container(), tree.is_empty_container()) << text;
+    EXPECT_EQ(held.compact_text(), tree.compact_text()) << text;
+    EXPECT_EQ(held.tree(), tree.tree()) << text;
+  }
+}
+
+// Params nested past a depth are held as text, and the message decodes otherwise as before.
+TEST(DecodeMessage, DeepParamsAreHeldAsText) {
+  for (const auto& params : tricky_texts) {
+    std::string body = R"({"jsonrpc":"2.0","id":1,"method":"m","params":)" + params + "}";
+    auto whole = decode_message(body, 1000);
+    auto held = decode_message(body, 0);
+    ASSERT_TRUE(std::holds_alternative<Call>(whole));
+    ASSERT_TRUE(std::holds_alternative<Call>(held));
+    auto& call = std::get<Call>(held);
+    EXPECT_EQ(call.method, "m");
+    EXPECT_EQ(call.id, Id{std::int64_t{1}});
+    EXPECT_EQ(call.params->held_as_text(), params.find_first_of("[{") != std::string::npos) << params;
+    EXPECT_EQ(call.params->compact_text(), std::get<Call>(whole).params->compact_text());
+  }
+  auto deep = decode_message(R"({"jsonrpc":"2.0","id":1,"method":"m","params":)" + nested_arrays(65) + "}");
+  EXPECT_TRUE(std::get<Call>(deep).params->held_as_text());
+  auto shallow = decode_message(R"({"jsonrpc":"2.0","id":1,"method":"m","params":)" + nested_arrays(64) + "}");
+  EXPECT_FALSE(std::get<Call>(shallow).params->held_as_text());
+  // A repeated params member is refused whichever form the first one took.
+  auto repeated = decode_message(R"({"jsonrpc":"2.0","id":1,"method":"m","params":[[1]],"params":[[1]]})", 0);
+  ASSERT_TRUE(std::holds_alternative<Error>(repeated));
+  EXPECT_EQ(std::get<Error>(repeated).code, codes::invalid_request);
 }
 
 }  // namespace

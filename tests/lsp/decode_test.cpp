@@ -221,5 +221,38 @@ TEST(Structures, DerivedStructuresReadTheMembersOfTheirBases) {
   EXPECT_TRUE(params.context.includeDeclaration);
 }
 
+// Params held as text are described from their kind where it rules the structure out; the words must be the
+// decoder's own on the tree, and every other answer must come from the tree itself.
+template <class T> void expect_same_in_both_forms(const std::string& text) {
+  T from_tree{};
+  T from_text{};
+  json tree = json::parse(text);
+  auto expected = decode(tree, from_tree);
+  auto held = jsonrpc::Params::from_text(text);
+  if (auto shallow = shallow_mismatch<T>(held)) {
+    EXPECT_EQ(shallow, expected) << text;
+    EXPECT_TRUE(held.held_as_text()) << "a tree was read for " << text;
+  }
+  EXPECT_EQ(decode(held, from_text), expected) << text;
+}
+
+TEST(ParamsHeldAsText, DescribedAsTheTreeIs) {
+  for (std::string text : {"[]", "[[]]", "[1,{\"line\":1}]", "{}", "{\"line\":1,\"character\":2}", " [ [ ] ] ", "[1,2]",
+                           "[\"a\"]", "{\"a\":[1]}", "{\"x\":{}}"}) {
+    expect_same_in_both_forms<Position>(text);
+    expect_same_in_both_forms<CancelParams>(text);
+    expect_same_in_both_forms<HoverParams>(text);
+    expect_same_in_both_forms<std::vector<Position>>(text);
+    expect_same_in_both_forms<std::array<Integer, 2>>(text);
+    expect_same_in_both_forms<std::variant<Integer, std::string>>(text);
+    expect_same_in_both_forms<std::variant<std::vector<Integer>, Position>>(text);
+    expect_same_in_both_forms<Map<std::string, Integer>>(text);
+    expect_same_in_both_forms<IgnoredObject>(text);
+    expect_same_in_both_forms<Ignored>(text);
+    expect_same_in_both_forms<Literal<"x">>(text);
+    expect_same_in_both_forms<UInteger>(text);
+  }
+}
+
 }  // namespace
 }  // namespace tarnu::lsp

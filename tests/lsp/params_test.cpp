@@ -37,10 +37,15 @@ Outcome run(asio::awaitable<Outcome> work) {
   return std::move(*outcome);
 }
 
+// Params nested deeper than a tree is worth arrive held as text; every answer must be the same in both forms.
+enum class Held { tree, text };
+
 // The answer to `params`, or the description of why they do not fit.
-std::variant<Outcome, std::string> answer(CountingServer& server, std::string_view method, const std::string& params) {
+std::variant<Outcome, std::string> answer(CountingServer& server, std::string_view method, const std::string& params,
+                                          Held held = Held::tree) {
   const Method* found = find_method(method);
-  std::optional<json> value = json::parse(params);
+  std::optional<jsonrpc::Params> value =
+      held == Held::text ? jsonrpc::Params::from_text(params) : jsonrpc::Params(json::parse(params));
   if (method == "$/cancelRequest") {  // served by the connection itself
     auto decoded = decode_cancel_params(value);
     if (auto* description = std::get_if<std::string>(&decoded)) return *description;
@@ -366,24 +371,44 @@ TEST_P(MethodParamsTest, WellFormedParamsGetTheNormalAnswer) {
 
 TEST_P(MethodParamsTest, RequiredMemberLeftOutIsDescribed) {
   const MethodCase& c = GetParam();
-  CountingServer server;
-  if (c.missing.empty()) {  // nothing is required: the empty object is enough
-    EXPECT_FALSE(std::holds_alternative<std::string>(answer(server, c.method, "{}")));
-    return;
+  for (Held held : {Held::tree, Held::text}) {
+    CountingServer server;
+    if (c.missing.empty()) {  // nothing is required: the empty object is enough
+      EXPECT_FALSE(std::holds_alternative<std::string>(answer(server, c.method, "{}", held)));
+      continue;
+    }
+    auto outcome = answer(server, c.method, c.missing, held);
+    ASSERT_TRUE(std::holds_alternative<std::string>(outcome)) << "accepted";
+    EXPECT_EQ(std::get<std::string>(outcome), c.missing_error);
+    EXPECT_EQ(server.calls, 0);
   }
-  auto outcome = answer(server, c.method, c.missing);
-  ASSERT_TRUE(std::holds_alternative<std::string>(outcome)) << "accepted";
-  EXPECT_EQ(std::get<std::string>(outcome), c.missing_error);
-  EXPECT_EQ(server.calls, 0);
 }
 
 TEST_P(MethodParamsTest, MemberOfTheWrongTypeIsDescribed) {
   const MethodCase& c = GetParam();
-  CountingServer server;
-  auto outcome = answer(server, c.method, c.wrong);
-  ASSERT_TRUE(std::holds_alternative<std::string>(outcome)) << "accepted";
-  EXPECT_EQ(std::get<std::string>(outcome), c.wrong_error);
-  EXPECT_EQ(server.calls, 0);
+  for (Held held : {Held::tree, Held::text}) {
+    CountingServer server;
+    auto outcome = answer(server, c.method, c.wrong, held);
+    ASSERT_TRUE(std::holds_alternative<std::string>(outcome)) << "accepted";
+    EXPECT_EQ(std::get<std::string>(outcome), c.wrong_error);
+    EXPECT_EQ(server.calls, 0);
+  }
+}
+
+// Held as text, a value of the wrong kind is described without a tree: the same words as from the tree.
+TEST_P(MethodParamsTest, ValueOfTheWrongKindIsDescribedAlikeInBothForms) {
+  const MethodCase& c = GetParam();
+  for (std::string params : {"[]", "[[[{}]]]", " [ 1 , {\"a\":2} ] ", "{\"x\":[[]]}", "true", "-0", "\"\\u00e9\""}) {
+    CountingServer from_tree;
+    CountingServer from_text;
+    auto expected = answer(from_tree, c.method, params, Held::tree);
+    auto actual = answer(from_text, c.method, params, Held::text);
+    ASSERT_EQ(actual.index(), expected.index()) << params;
+    if (auto* description = std::get_if<std::string>(&expected)) {
+      EXPECT_EQ(std::get<std::string>(actual), *description);
+    }
+    EXPECT_EQ(from_text.calls, from_tree.calls) << params;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMethods, MethodParamsTest, testing::ValuesIn(method_cases),
