@@ -1,26 +1,59 @@
 #include "jsonrpc/json_reader_strings.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "support/pages.h"
 #include "support/utf8.h"
 
 namespace tarnu::jsonrpc {
 namespace {
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+// Sixteen bytes at a time: a mask of the bytes that need a closer look, then a jump to the first of them.
+// SSE2 is part of every x86-64; elsewhere the masks are made byte by byte.
+constexpr std::ptrdiff_t kBlock = 16;
 
-constexpr std::uint64_t has_zero_byte(std::uint64_t v) { return (v - kOnes) & ~v & kHighs; }
-
-// Whether any of the eight bytes is a quote, a backslash, a control character or not ASCII. Borrows may
-// mark bytes past the first such byte as well; only whether there is one counts.
-bool has_special_byte(std::uint64_t chunk) {
-  const std::uint64_t control = (chunk - kOnes * 0x20) & ~chunk;
-  return ((chunk | control | has_zero_byte(chunk ^ (kOnes * '"')) | has_zero_byte(chunk ^ (kOnes * '\\'))) & kHighs) !=
-         0;
+#if defined(__SSE2__)
+// Bit i set when byte i is a quote, a backslash, a control character or not ASCII (the last are negative
+// as signed bytes, so the signed comparison with 0x20 catches them with the controls).
+unsigned special_mask(const char* p) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i quote_or_backslash =
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(quote_or_backslash, _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)))));
 }
+
+unsigned backslash_mask(const char* p) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+}
+#else
+unsigned special_mask(const char* p) {
+  unsigned mask = 0;
+  for (int i = 0; i < kBlock; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) mask |= 1u << i;
+  }
+  return mask;
+}
+
+unsigned backslash_mask(const char* p) {
+  unsigned mask = 0;
+  for (int i = 0; i < kBlock; ++i) {
+    if (p[i] == '\\') mask |= 1u << i;
+  }
+  return mask;
+}
+#endif
 
 bool read_hex4(const char*& p, const char* end, unsigned& code) {
   if (end - p < 4) return false;
@@ -84,57 +117,136 @@ template <class Put> bool read_escape(const char*& p, const char* end, Put put) 
   return true;
 }
 
+// The input that a ReadOnceInput on this thread has promised is read once, front to back.
+thread_local const char* read_once_begin = nullptr;
+thread_local const char* read_once_end = nullptr;
+
+// Long contents are built in steps: escapes decoded into a small buffer that is appended to the target,
+// and after each step the input pages already copied are given back when they will not be read again.
+constexpr std::ptrdiff_t kStaging = 16 * 1024;
+constexpr std::ptrdiff_t kReleaseStep = 2 << 20;
+
+// The contents of the literal [p, q), which the first pass has checked, escapes included.
+bool decode_contents(const char* p, const char* q, bool escaped, std::string& out) {
+  const auto length = static_cast<std::size_t>(q - p);
+  const auto address = [](const char* at) { return reinterpret_cast<std::uintptr_t>(at); };
+  const bool give_back = q - p >= kReleaseStep && read_once_begin != nullptr &&
+                         address(p) >= address(read_once_begin) && address(q) <= address(read_once_end);
+  if (!escaped && !give_back) {
+    out.assign(p, length);
+    return true;
+  }
+  // Room for the literal, which the contents never exceed, reserved but not touched: the pages that the
+  // contents do not reach never cost memory.
+  out.clear();
+  out.reserve(length);
+  support::prefer_huge_pages(out.data(), length);
+  const char* released = p;  // the input before this has been given back
+  auto step_done = [&] {
+    if (give_back && p - released >= kReleaseStep) {
+      support::give_back_pages(released, static_cast<std::size_t>(p - released));
+      released = p;
+    }
+  };
+  if (!escaped) {
+    while (p < q) {
+      const auto step = std::min(kReleaseStep, q - p);
+      out.append(p, static_cast<std::size_t>(step));
+      p += step;
+      step_done();
+    }
+    return true;
+  }
+  // Whole blocks are copied before looking at them; what lies past a backslash is written over. The
+  // staging buffer has room for one block, or one decoded escape, past its nominal end.
+  char staging[kStaging + kBlock];
+  while (p < q) {
+    char* w = staging;
+    auto put = [&w](char c) { *w++ = c; };
+    while (p < q && w < staging + kStaging) {
+      if (q - p >= kBlock) {
+        std::memcpy(w, p, kBlock);
+        const unsigned mask = backslash_mask(p);
+        if (mask == 0) {
+          p += kBlock;
+          w += kBlock;
+          continue;
+        }
+        const int run = std::countr_zero(mask);
+        p += run;
+        w += run;
+      } else if (*p != '\\') {
+        *w++ = *p++;
+        continue;
+      }
+      ++p;  // past the backslash
+      if (!read_escape(p, q, put)) return false;
+    }
+    out.append(staging, static_cast<std::size_t>(w - staging));
+    step_done();
+  }
+  return true;
+}
+
 }  // namespace
+
+ReadOnceInput::ReadOnceInput(std::string_view input) : previous_begin_(read_once_begin), previous_end_(read_once_end) {
+  read_once_begin = input.data();
+  read_once_end = input.data() + input.size();
+}
+
+ReadOnceInput::~ReadOnceInput() {
+  read_once_begin = previous_begin_;
+  read_once_end = previous_end_;
+}
 
 const char* read_string_contents(const char* p, const char* end, std::string& out) {
   // First the closing quote, checking the raw bytes on the way; an escaped byte is left to the decoding.
+  // Every special byte of a block is taken from its mask: a text with an escaped line break every few
+  // dozen bytes would otherwise load most blocks twice.
   const char* q = p;
   bool escaped = false;
-  for (;;) {
-    while (end - q >= 8) {
-      std::uint64_t chunk;
-      std::memcpy(&chunk, q, 8);
-      if (has_special_byte(chunk)) break;
-      q += 8;
-    }
-    if (q == end) return nullptr;
+  // Looks at the special byte at `q` and moves past it; false when it ends the literal or makes it bad.
+  bool bad = false;
+  auto step = [&q, &escaped, &bad, end] {
     const auto c = static_cast<unsigned char>(*q);
-    if (c == '"') break;
+    if (c == '"') return false;
     if (c == '\\') {
       escaped = true;
-      if (end - q < 2) return nullptr;
+      if (end - q < 2) return bad = true, false;
       q += 2;
     } else if (c < 0x20) {
-      return nullptr;
+      return bad = true, false;
     } else if (c >= 0x80) {
       const int length = support::utf8_sequence_length(q, end);
-      if (length < 0) return nullptr;
+      if (length < 0) return bad = true, false;
       q += length;
     } else {
       ++q;
     }
+    return true;
+  };
+  for (;;) {
+    if (end - q >= kBlock) {
+      const char* block = q;
+      unsigned mask = special_mask(block);
+      bool more = true;
+      while (mask != 0) {
+        q = block + std::countr_zero(mask);
+        more = step();
+        if (!more) break;
+        const auto consumed = q - block;
+        mask = consumed >= kBlock ? 0 : mask & (~0u << consumed);
+      }
+      if (!more) break;
+      if (q < block + kBlock) q = block + kBlock;
+      continue;
+    }
+    if (q == end) return nullptr;
+    if (!step()) break;
   }
-  // Then the contents, which are never longer than the literal: one copy into room reserved for them.
-  const auto length = static_cast<std::size_t>(q - p);
-  if (!escaped) {
-    out.assign(p, length);
-    return q + 1;
-  }
-  out.resize(length);
-  char* w = out.data();
-  auto put = [&w](char c) { *w++ = c; };
-  while (p < q) {
-    const auto* backslash = static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(q - p)));
-    const char* run_end = backslash ? backslash : q;
-    std::memcpy(w, p, static_cast<std::size_t>(run_end - p));
-    w += run_end - p;
-    p = run_end;
-    if (!backslash) break;
-    ++p;
-    if (!read_escape(p, q, put)) return nullptr;
-  }
-  out.resize(static_cast<std::size_t>(w - out.data()));
-  return q + 1;
+  if (bad) return nullptr;
+  return decode_contents(p, q, escaped, out) ? q + 1 : nullptr;
 }
 
 const char* read_string_contents_bytewise(const char* p, const char* end, std::string& out) {

@@ -1,5 +1,5 @@
 // The string reader of the JSON reader against the byte loop it replaces, on literals made to land every
-// kind of byte at every place of an eight-byte chunk, and on what the two must refuse alike.
+// kind of byte at every place of a sixteen-byte block, and on what the two must refuse alike.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -44,13 +44,35 @@ TEST(StringContents, AgreesWithTheByteLoopWhereverTheSpecialByteFalls) {
   };
   // clang-format on
   for (const auto& special : specials) {
-    for (std::size_t before = 0; before <= 17; ++before) {
-      for (std::size_t after : {0, 1, 7, 8, 9}) {
+    for (std::size_t before = 0; before <= 33; ++before) {
+      for (std::size_t after : {0, 1, 7, 8, 9, 15, 16, 17}) {
         const std::string body = std::string(before, 'a') + special + std::string(after, 'b');
         expect_same(body);         // unterminated unless the special byte closes it
         expect_same(body + "\"");  // terminated
         expect_same(body + "\"tail");
       }
+    }
+  }
+}
+
+TEST(StringContents, AgreesWithTheByteLoopWhenEscapesCrowdABlock) {
+  // Several escapes in one block, escapes that straddle two blocks, and runs that end a byte before or
+  // after a block does.
+  const std::vector<std::string> units = {"\\n",
+                                          "x\\n",
+                                          "ab\\t",
+                                          "\\\\\\\"",
+                                          "\\u00e9z",
+                                          "\\ud83d\\ude00",
+                                          "\xc3\xa9\\n",
+                                          std::string(15, 'c') + "\\/",
+                                          std::string(17, 'd') + "\\r"};
+  for (const auto& unit : units) {
+    for (std::size_t lead = 0; lead < 16; ++lead) {
+      std::string body(lead, 'a');
+      for (int i = 0; i < 9; ++i) body += unit;
+      expect_same(body + "\"");
+      expect_same(body + "\\x\"");  // a bad escape after the crowd
     }
   }
 }

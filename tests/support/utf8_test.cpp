@@ -29,8 +29,7 @@ void expect_agrees(const std::string& bytes) {
   const int length = utf8_sequence_length(bytes.data(), bytes.data() + bytes.size());
   const DecodedChar actual = decode_utf8_at(bytes, 0);
   ASSERT_EQ(length > 0, well_formed) << testing::PrintToString(bytes);
-  ASSERT_EQ(static_cast<std::size_t>(length > 0 ? length : -length), expected.length)
-      << testing::PrintToString(bytes);
+  ASSERT_EQ(static_cast<std::size_t>(length > 0 ? length : -length), expected.length) << testing::PrintToString(bytes);
   ASSERT_EQ(actual.code_point, expected.code_point) << testing::PrintToString(bytes);
   ASSERT_EQ(actual.length, expected.length) << testing::PrintToString(bytes);
   ASSERT_EQ(is_valid_utf8(bytes.substr(0, expected.length)), well_formed) << testing::PrintToString(bytes);
