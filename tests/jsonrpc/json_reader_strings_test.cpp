@@ -114,5 +114,35 @@ TEST(StringContents, ALargeTextIsCopiedIntoRoomOfItsOwnSize) {
   EXPECT_LE(out.capacity(), input.size());  // sized once for the literal, never grown past it
 }
 
+TEST(StringContents, ALongLiteralInReadOnceInputIsGivenBackBehindTheReaderOnly) {
+  // Literals of several MiB, with and without escapes, followed by more of the body: the contents are
+  // what the byte loop reads from an untouched copy, and the bytes after the literal are still there.
+  std::string escaped_text;
+  while (escaped_text.size() < (5u << 20)) escaped_text += "let \\u00e9t\\u00e9 = \\\"\xe2\x82\xac\\\";\\n";
+  const std::string plain_text(5u << 20, 'p');
+  for (const std::string* text : std::initializer_list<const std::string*>{&escaped_text, &plain_text}) {
+    const std::string tail = "\",\"uri\":\"file:///a.simf\"}";
+    const std::string body = "x" + *text + tail;  // the literal starts at an odd offset
+    Read reference = read<read_string_contents_bytewise>(body.substr(1));
+
+    std::string input = body;
+    std::string out;
+    const char* after = nullptr;
+    {
+      ReadOnceInput once(input);
+      after = read_string_contents(input.data() + 1, input.data() + input.size(), out);
+    }
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(static_cast<std::size_t>(after - input.data() - 1), *reference.consumed);
+    EXPECT_TRUE(out == reference.contents);
+    EXPECT_TRUE(std::string_view(after - 1, input.data() + input.size()) == tail);
+
+    // Outside a read-once scope the input is left as it was.
+    std::string kept = body;
+    ASSERT_NE(read_string_contents(kept.data() + 1, kept.data() + kept.size(), out), nullptr);
+    EXPECT_TRUE(kept == body);
+  }
+}
+
 }  // namespace
 }  // namespace tarnu::jsonrpc
