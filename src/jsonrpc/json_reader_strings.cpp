@@ -1,10 +1,12 @@
 #include "jsonrpc/json_reader_strings.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -126,21 +128,45 @@ thread_local const char* read_once_end = nullptr;
 constexpr std::ptrdiff_t kStaging = 16 * 1024;
 constexpr std::ptrdiff_t kReleaseStep = 2 << 20;
 
-// The contents of the literal [p, q), which the first pass has checked, escapes included.
-bool decode_contents(const char* p, const char* q, bool escaped, std::string& out) {
-  const auto length = static_cast<std::size_t>(q - p);
+// Contents up to this size are decoded in the same pass that checks them, into a buffer of the thread's
+// that is kept from one literal to the next; longer ones are read twice, but copied straight to their room.
+constexpr std::ptrdiff_t kFusedLimit = 256 * 1024;
+
+// The thread's buffer for contents decoded in one pass, with room for one block, and for one decoded escape
+// or UTF-8 sequence, past the limit. Pages that no literal reached yet cost nothing.
+char* thread_staging() {
+  thread_local std::unique_ptr<char[]> staging(new char[kFusedLimit + kBlock + 4]);
+  return staging.get();
+}
+
+// The byte that a one-character escape stands for, indexed by the character after the backslash; zero
+// for the others (\u and faults).
+constexpr auto kSimpleEscapes = [] {
+  std::array<char, 256> table{};
+  table['"'] = '"';
+  table['\\'] = '\\';
+  table['/'] = '/';
+  table['b'] = '\b';
+  table['f'] = '\f';
+  table['n'] = '\n';
+  table['r'] = '\r';
+  table['t'] = '\t';
+  return table;
+}();
+
+// The contents of `prefix` followed by those of the literal [p, q), which the scan has checked, escapes
+// included.
+bool decode_contents(std::string_view prefix, const char* p, const char* q, bool escaped, std::string& out) {
+  const auto length = prefix.size() + static_cast<std::size_t>(q - p);
   const auto address = [](const char* at) { return reinterpret_cast<std::uintptr_t>(at); };
   const bool give_back = q - p >= kReleaseStep && read_once_begin != nullptr &&
                          address(p) >= address(read_once_begin) && address(q) <= address(read_once_end);
-  if (!escaped && !give_back) {
-    out.assign(p, length);
-    return true;
-  }
   // Room for the literal, which the contents never exceed, reserved but not touched: the pages that the
   // contents do not reach never cost memory.
   out.clear();
   out.reserve(length);
   support::prefer_huge_pages(out.data(), length);
+  out.append(prefix);
   const char* released = p;  // the input before this has been given back
   auto step_done = [&] {
     if (give_back && p - released >= kReleaseStep) {
@@ -201,9 +227,59 @@ ReadOnceInput::~ReadOnceInput() {
 }
 
 const char* read_string_contents(const char* p, const char* end, std::string& out) {
-  // First the closing quote, checking the raw bytes on the way; an escaped byte is left to the decoding.
-  // Every special byte of a block is taken from its mask: a text with an escaped line break every few
-  // dozen bytes would otherwise load most blocks twice.
+  // One pass for most literals: each block is copied to the staging buffer, then the bytes from its first
+  // special one on are looked at and written over. Contents that outgrow the buffer go on below.
+  char* const staging = thread_staging();
+  char* w = staging;
+  while (w < staging + kFusedLimit) {
+    if (end - p >= kBlock) {
+      std::memcpy(w, p, kBlock);
+      const unsigned mask = special_mask(p);
+      if (mask == 0) {
+        p += kBlock;
+        w += kBlock;
+        continue;
+      }
+      const int run = std::countr_zero(mask);
+      p += run;
+      w += run;
+    } else if (p == end) {
+      return nullptr;
+    }
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '"') {
+      out.assign(staging, static_cast<std::size_t>(w - staging));
+      return p + 1;
+    }
+    if (c == '\\') {
+      if (end - p >= 2 && kSimpleEscapes[static_cast<unsigned char>(p[1])] != 0) {
+        *w++ = kSimpleEscapes[static_cast<unsigned char>(p[1])];
+        p += 2;
+        continue;
+      }
+      const char* r = p + 1;
+      char* v = w;
+      if (!read_escape(r, end, [&v](char d) { *v++ = d; })) return nullptr;
+      p = r;
+      w = v;
+    } else if (c < 0x20) {
+      return nullptr;
+    } else if (c >= 0x80) {
+      const int length = support::utf8_sequence_length(p, end);
+      if (length < 0) return nullptr;
+      std::memcpy(w, p, static_cast<std::size_t>(length));
+      p += length;
+      w += length;
+    } else {
+      *w++ = *p++;
+    }
+  }
+  const std::string_view prefix(staging, static_cast<std::size_t>(w - staging));
+
+  // A long literal: first its closing quote, checking the raw bytes on the way (an escaped byte is left to
+  // the decoding), then its contents, copied once into room of their size. Every special byte of a block
+  // is taken from its mask: a text with an escaped line break every few dozen bytes would otherwise load
+  // most blocks twice.
   const char* q = p;
   bool escaped = false;
   // Looks at the special byte at `q` and moves past it; false when it ends the literal or makes it bad.
@@ -246,7 +322,7 @@ const char* read_string_contents(const char* p, const char* end, std::string& ou
     if (!step()) break;
   }
   if (bad) return nullptr;
-  return decode_contents(p, q, escaped, out) ? q + 1 : nullptr;
+  return decode_contents(prefix, p, q, escaped, out) ? q + 1 : nullptr;
 }
 
 const char* read_string_contents_bytewise(const char* p, const char* end, std::string& out) {

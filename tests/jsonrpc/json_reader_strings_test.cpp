@@ -77,6 +77,19 @@ TEST(StringContents, AgreesWithTheByteLoopWhenEscapesCrowdABlock) {
   }
 }
 
+TEST(StringContents, AgreesWithTheByteLoopAcrossTheLengthWhereTheReaderChangesPace) {
+  // Contents of a quarter MiB are decoded in one pass, longer ones in two: escapes, characters and
+  // faults placed on and around that length.
+  constexpr std::size_t kSwitch = 256 * 1024;
+  for (const std::string unit : {"\\n", "\\ud83d\\ude00", "\xe2\x82\xac", "\\u12", "\xc3", "\x01"}) {
+    for (std::size_t lead = kSwitch - 20; lead <= kSwitch + 20; ++lead) {
+      const std::string body = std::string(lead, 'a') + unit + "tail";
+      expect_same(body + "\"");
+      expect_same(body);
+    }
+  }
+}
+
 TEST(StringContents, ReadsAndRefusesWhatTheGrammarSays) {
   struct Case {
     std::string input;
