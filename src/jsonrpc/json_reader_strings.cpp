@@ -34,6 +34,21 @@ unsigned special_mask(const char* p) {
       _mm_movemask_epi8(_mm_or_si128(quote_or_backslash, _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)))));
 }
 
+// Bit i of `stop` set when byte i is a quote, a control character or not ASCII; of `backslash`, when it
+// is a backslash.
+struct Masks {
+  unsigned stop;
+  unsigned backslash;
+};
+
+Masks scan_masks(const char* p) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i stop =
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
+  return {static_cast<unsigned>(_mm_movemask_epi8(stop)),
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))))};
+}
+
 unsigned backslash_mask(const char* p) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
@@ -46,6 +61,21 @@ unsigned special_mask(const char* p) {
     if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) mask |= 1u << i;
   }
   return mask;
+}
+
+struct Masks {
+  unsigned stop;
+  unsigned backslash;
+};
+
+Masks scan_masks(const char* p) {
+  Masks masks{0, 0};
+  for (int i = 0; i < kBlock; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c == '"' || c < 0x20 || c >= 0x80) masks.stop |= 1u << i;
+    if (c == '\\') masks.backslash |= 1u << i;
+  }
+  return masks;
 }
 
 unsigned backslash_mask(const char* p) {
@@ -276,52 +306,61 @@ const char* read_string_contents(const char* p, const char* end, std::string& ou
   }
   const std::string_view prefix(staging, static_cast<std::size_t>(w - staging));
 
-  // A long literal: first its closing quote, checking the raw bytes on the way (an escaped byte is left to
-  // the decoding), then its contents, copied once into room of their size. Every special byte of a block
-  // is taken from its mask: a text with an escaped line break every few dozen bytes would otherwise load
-  // most blocks twice.
+  // A long literal: first its closing quote, checking the raw bytes on the way, then its contents, copied
+  // once into room of their size. Blocks with no quote, control character or non-ASCII byte are passed
+  // over whole, backslashes or not: whether a quote or character is escaped is told by the run of
+  // backslashes before it, which also counts when it begins in an earlier block. The escapes themselves
+  // are checked by the decoding.
   const char* q = p;
   bool escaped = false;
-  // Looks at the special byte at `q` and moves past it; false when it ends the literal or makes it bad.
-  bool bad = false;
-  auto step = [&q, &escaped, &bad, end] {
-    const auto c = static_cast<unsigned char>(*q);
-    if (c == '"') return false;
-    if (c == '\\') {
-      escaped = true;
-      if (end - q < 2) return bad = true, false;
-      q += 2;
-    } else if (c < 0x20) {
-      return bad = true, false;
-    } else if (c >= 0x80) {
-      const int length = support::utf8_sequence_length(q, end);
-      if (length < 0) return bad = true, false;
-      q += length;
-    } else {
-      ++q;
-    }
-    return true;
+  // Whether the byte at `at` follows an odd run of backslashes, that is, is escaped.
+  auto is_escaped = [p](const char* at) {
+    const char* run = at;
+    while (run > p && run[-1] == '\\') --run;
+    return ((at - run) & 1) != 0;
+  };
+  // Looks at the byte at `at`, which is a quote, a control character or not ASCII: gives where to go on
+  // from, `at` itself for the closing quote, or null when the literal is bad.
+  auto examine = [&is_escaped, end](const char* at) -> const char* {
+    const auto c = static_cast<unsigned char>(*at);
+    if (c == '"') return is_escaped(at) ? at + 1 : at;
+    if (c < 0x80 || is_escaped(at)) return nullptr;  // a raw control character, or an escape of a non-ASCII one
+    const int length = support::utf8_sequence_length(at, end);
+    return length < 0 ? nullptr : at + length;
   };
   for (;;) {
     if (end - q >= kBlock) {
       const char* block = q;
-      unsigned mask = special_mask(block);
-      bool more = true;
-      while (mask != 0) {
-        q = block + std::countr_zero(mask);
-        more = step();
-        if (!more) break;
-        const auto consumed = q - block;
-        mask = consumed >= kBlock ? 0 : mask & (~0u << consumed);
+      const Masks masks = scan_masks(block);
+      escaped = escaped || masks.backslash != 0;
+      unsigned stops = masks.stop;
+      q = block + kBlock;
+      while (stops != 0) {
+        const char* at = block + std::countr_zero(stops);
+        const char* next = examine(at);
+        if (next == nullptr) return nullptr;
+        if (next == at) return decode_contents(prefix, p, at, escaped, out) ? at + 1 : nullptr;
+        const auto consumed = next - block;
+        if (consumed >= kBlock) {
+          q = next;
+          break;
+        }
+        stops &= ~0u << consumed;
       }
-      if (!more) break;
-      if (q < block + kBlock) q = block + kBlock;
       continue;
     }
     if (q == end) return nullptr;
-    if (!step()) break;
+    const auto c = static_cast<unsigned char>(*q);
+    if (c == '\\') escaped = true;
+    if (c != '"' && c >= 0x20 && c < 0x80) {
+      ++q;
+      continue;
+    }
+    const char* next = examine(q);
+    if (next == nullptr) return nullptr;
+    if (next == q) break;
+    q = next;
   }
-  if (bad) return nullptr;
   return decode_contents(prefix, p, q, escaped, out) ? q + 1 : nullptr;
 }
 

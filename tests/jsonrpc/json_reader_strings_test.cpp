@@ -33,6 +33,19 @@ void expect_same(const std::string& input) {
   }
 }
 
+// Contents past a quarter MiB are read by a second method: the same input behind that many plain bytes.
+constexpr std::size_t kLongLead = 256 * 1024;
+
+void expect_same_when_long(const std::string& input) {
+  const std::string long_input = std::string(kLongLead, 'a') + input;
+  const Read fast = read<read_string_contents>(long_input);
+  const Read reference = read<read_string_contents_bytewise>(long_input);
+  EXPECT_EQ(fast.consumed, reference.consumed) << "after a long lead: " << testing::PrintToString(input);
+  if (fast.consumed && reference.consumed) {
+    EXPECT_TRUE(fast.contents == reference.contents) << "after a long lead: " << testing::PrintToString(input);
+  }
+}
+
 TEST(StringContents, AgreesWithTheByteLoopWhereverTheSpecialByteFalls) {
   // clang-format off
   const std::vector<std::string> specials = {
@@ -50,6 +63,7 @@ TEST(StringContents, AgreesWithTheByteLoopWhereverTheSpecialByteFalls) {
         expect_same(body);         // unterminated unless the special byte closes it
         expect_same(body + "\"");  // terminated
         expect_same(body + "\"tail");
+        if (before <= 17 && after <= 9) expect_same_when_long(body + "\"tail");
       }
     }
   }
@@ -73,6 +87,8 @@ TEST(StringContents, AgreesWithTheByteLoopWhenEscapesCrowdABlock) {
       for (int i = 0; i < 9; ++i) body += unit;
       expect_same(body + "\"");
       expect_same(body + "\\x\"");  // a bad escape after the crowd
+      expect_same_when_long(body + "\"");
+      expect_same_when_long(body + "\\x\"");
     }
   }
 }
@@ -80,7 +96,7 @@ TEST(StringContents, AgreesWithTheByteLoopWhenEscapesCrowdABlock) {
 TEST(StringContents, AgreesWithTheByteLoopAcrossTheLengthWhereTheReaderChangesPace) {
   // Contents of a quarter MiB are decoded in one pass, longer ones in two: escapes, characters and
   // faults placed on and around that length.
-  constexpr std::size_t kSwitch = 256 * 1024;
+  constexpr std::size_t kSwitch = kLongLead;
   for (const std::string unit : {"\\n", "\\ud83d\\ude00", "\xe2\x82\xac", "\\u12", "\xc3", "\x01"}) {
     for (std::size_t lead = kSwitch - 20; lead <= kSwitch + 20; ++lead) {
       const std::string body = std::string(lead, 'a') + unit + "tail";
@@ -114,6 +130,7 @@ TEST(StringContents, ReadsAndRefusesWhatTheGrammarSays) {
       EXPECT_EQ(fast.contents, *c.contents);
     }
     expect_same(c.input);
+    expect_same_when_long(c.input);
   }
 }
 
