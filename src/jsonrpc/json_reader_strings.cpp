@@ -1,6 +1,5 @@
 #include "jsonrpc/json_reader_strings.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -20,7 +19,7 @@ namespace tarnu::jsonrpc {
 namespace {
 
 // Sixteen bytes at a time: a mask of the bytes that need a closer look, then a jump to the first of them.
-// SSE2 is part of every x86-64; elsewhere the masks are made byte by byte.
+// SSE2 is part of every x86-64; elsewhere the mask is made byte by byte.
 constexpr std::ptrdiff_t kBlock = 16;
 
 #if defined(__SSE2__)
@@ -33,55 +32,12 @@ unsigned special_mask(const char* p) {
   return static_cast<unsigned>(
       _mm_movemask_epi8(_mm_or_si128(quote_or_backslash, _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)))));
 }
-
-// Bit i of `stop` set when byte i is a quote, a control character or not ASCII; of `backslash`, when it
-// is a backslash.
-struct Masks {
-  unsigned stop;
-  unsigned backslash;
-};
-
-Masks scan_masks(const char* p) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i stop =
-      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
-  return {static_cast<unsigned>(_mm_movemask_epi8(stop)),
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))))};
-}
-
-unsigned backslash_mask(const char* p) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
-}
 #else
 unsigned special_mask(const char* p) {
   unsigned mask = 0;
   for (int i = 0; i < kBlock; ++i) {
     const auto c = static_cast<unsigned char>(p[i]);
     if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) mask |= 1u << i;
-  }
-  return mask;
-}
-
-struct Masks {
-  unsigned stop;
-  unsigned backslash;
-};
-
-Masks scan_masks(const char* p) {
-  Masks masks{0, 0};
-  for (int i = 0; i < kBlock; ++i) {
-    const auto c = static_cast<unsigned char>(p[i]);
-    if (c == '"' || c < 0x20 || c >= 0x80) masks.stop |= 1u << i;
-    if (c == '\\') masks.backslash |= 1u << i;
-  }
-  return masks;
-}
-
-unsigned backslash_mask(const char* p) {
-  unsigned mask = 0;
-  for (int i = 0; i < kBlock; ++i) {
-    if (p[i] == '\\') mask |= 1u << i;
   }
   return mask;
 }
@@ -149,28 +105,8 @@ template <class Put> bool read_escape(const char*& p, const char* end, Put put) 
   return true;
 }
 
-// The input that a ReadOnceInput on this thread has promised is read once, front to back.
-thread_local const char* read_once_begin = nullptr;
-thread_local const char* read_once_end = nullptr;
-
-// Long contents are built in steps: escapes decoded into a small buffer that is appended to the target,
-// and after each step the input pages already copied are given back when they will not be read again.
-constexpr std::ptrdiff_t kStaging = 16 * 1024;
-constexpr std::ptrdiff_t kReleaseStep = 2 << 20;
-
-// Contents up to this size are decoded in the same pass that checks them, into a buffer of the thread's
-// that is kept from one literal to the next; longer ones are read twice, but copied straight to their room.
-constexpr std::ptrdiff_t kFusedLimit = 256 * 1024;
-
-// The thread's buffer for contents decoded in one pass, with room for one block, and for one decoded escape
-// or UTF-8 sequence, past the limit. Pages that no literal reached yet cost nothing.
-char* thread_staging() {
-  thread_local std::unique_ptr<char[]> staging(new char[kFusedLimit + kBlock + 4]);
-  return staging.get();
-}
-
 // The byte that a one-character escape stands for, indexed by the character after the backslash; zero
-// for the others (\u and faults).
+// for the others (\\u and faults).
 constexpr auto kSimpleEscapes = [] {
   std::array<char, 256> table{};
   table['"'] = '"';
@@ -184,64 +120,96 @@ constexpr auto kSimpleEscapes = [] {
   return table;
 }();
 
-// The contents of `prefix` followed by those of the literal [p, q), which the scan has checked, escapes
-// included.
-bool decode_contents(std::string_view prefix, const char* p, const char* q, bool escaped, std::string& out) {
-  const auto length = prefix.size() + static_cast<std::size_t>(q - p);
-  const auto address = [](const char* at) { return reinterpret_cast<std::uintptr_t>(at); };
-  const bool give_back = q - p >= kReleaseStep && read_once_begin != nullptr &&
-                         address(p) >= address(read_once_begin) && address(q) <= address(read_once_end);
-  // Room for the literal, which the contents never exceed, reserved but not touched: the pages that the
-  // contents do not reach never cost memory.
-  out.clear();
-  out.reserve(length);
-  support::prefer_huge_pages(out.data(), length);
-  out.append(prefix);
-  const char* released = p;  // the input before this has been given back
-  auto step_done = [&] {
-    if (give_back && p - released >= kReleaseStep) {
-      support::give_back_pages(released, static_cast<std::size_t>(p - released));
-      released = p;
-    }
-  };
-  if (!escaped) {
-    while (p < q) {
-      const auto step = std::min(kReleaseStep, q - p);
-      out.append(p, static_cast<std::size_t>(step));
-      p += step;
-      step_done();
-    }
-    return true;
-  }
-  // Whole blocks are copied before looking at them; what lies past a backslash is written over. The
-  // staging buffer has room for one block, or one decoded escape, past its nominal end.
-  char staging[kStaging + kBlock];
-  while (p < q) {
-    char* w = staging;
-    auto put = [&w](char c) { *w++ = c; };
-    while (p < q && w < staging + kStaging) {
-      if (q - p >= kBlock) {
-        std::memcpy(w, p, kBlock);
-        const unsigned mask = backslash_mask(p);
-        if (mask == 0) {
-          p += kBlock;
-          w += kBlock;
-          continue;
-        }
-        const int run = std::countr_zero(mask);
-        p += run;
-        w += run;
-      } else if (*p != '\\') {
-        *w++ = *p++;
+// How far decode_run went.
+enum class Run { closed, bad, full };
+
+// Decodes the literal from `p` into `w` in one pass, checking it on the way, until its closing quote
+// (`p` is left on it), a fault, or `w` reaching `limit`, past which there must be room for one block and
+// one decoded escape or UTF-8 sequence. Each block is copied before it is looked at; the bytes from its
+// first special one on are then looked at one by one and written over.
+Run decode_run(const char*& from, const char* end, char*& to, const char* limit) {
+  const char* p = from;  // locals, so that they can live in registers
+  char* w = to;
+  Run run = Run::full;
+  while (w < limit) {
+    if (end - p >= kBlock) {
+      std::memcpy(w, p, kBlock);
+      const unsigned mask = special_mask(p);
+      if (mask == 0) {
+        p += kBlock;
+        w += kBlock;
         continue;
       }
-      ++p;  // past the backslash
-      if (!read_escape(p, q, put)) return false;
+      const int plain = std::countr_zero(mask);
+      p += plain;
+      w += plain;
+    } else if (p == end) {
+      run = Run::bad;
+      break;
     }
-    out.append(staging, static_cast<std::size_t>(w - staging));
-    step_done();
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '"') {
+      run = Run::closed;
+      break;
+    }
+    if (c == '\\') {
+      if (end - p >= 2 && kSimpleEscapes[static_cast<unsigned char>(p[1])] != 0) {
+        *w++ = kSimpleEscapes[static_cast<unsigned char>(p[1])];
+        p += 2;
+        continue;
+      }
+      const char* r = p + 1;  // copies, so that p and w need no address
+      char* v = w;
+      if (!read_escape(r, end, [&v](char d) { *v++ = d; })) {
+        run = Run::bad;
+        break;
+      }
+      p = r;
+      w = v;
+    } else if (c < 0x20) {
+      run = Run::bad;
+      break;
+    } else if (c >= 0x80) {
+      const int length = support::utf8_sequence_length(p, end);
+      if (length < 0) {
+        run = Run::bad;
+        break;
+      }
+      std::memcpy(w, p, static_cast<std::size_t>(length));
+      p += length;
+      w += length;
+    } else {
+      *w++ = *p++;
+    }
   }
-  return true;
+  from = p;
+  to = w;
+  return run;
+}
+
+// Contents up to this size are decoded into a buffer of the thread's, kept from one literal to the next,
+// and copied from there into room of their size. Pages of the buffer that no literal reached cost nothing.
+constexpr std::ptrdiff_t kShortLimit = 256 * 1024;
+
+char* thread_staging() {
+  thread_local std::unique_ptr<char[]> staging(new char[kShortLimit + kBlock + 4]);
+  return staging.get();
+}
+
+// Longer contents go to room reserved for all that is left of the input, which the contents cannot
+// exceed (pages they do not reach are never touched), in steps through a small buffer; after each step
+// the input pages already decoded are given back if they will not be read again.
+constexpr std::ptrdiff_t kStep = 16 * 1024;
+constexpr std::ptrdiff_t kReleaseStep = 2 << 20;
+
+// The input that a ReadOnceInput on this thread has promised is read once, front to back.
+thread_local const char* read_once_begin = nullptr;
+thread_local const char* read_once_end = nullptr;
+
+bool read_once(const char* begin, const char* end) {
+  const auto address = [](const char* at) { return reinterpret_cast<std::uintptr_t>(at); };
+  return read_once_begin != nullptr && address(begin) >= address(read_once_begin) &&
+         address(end) <= address(read_once_end);
 }
 
 }  // namespace
@@ -257,111 +225,34 @@ ReadOnceInput::~ReadOnceInput() {
 }
 
 const char* read_string_contents(const char* p, const char* end, std::string& out) {
-  // One pass for most literals: each block is copied to the staging buffer, then the bytes from its first
-  // special one on are looked at and written over. Contents that outgrow the buffer go on below.
   char* const staging = thread_staging();
   char* w = staging;
-  while (w < staging + kFusedLimit) {
-    if (end - p >= kBlock) {
-      std::memcpy(w, p, kBlock);
-      const unsigned mask = special_mask(p);
-      if (mask == 0) {
-        p += kBlock;
-        w += kBlock;
-        continue;
-      }
-      const int run = std::countr_zero(mask);
-      p += run;
-      w += run;
-    } else if (p == end) {
-      return nullptr;
-    }
-    const auto c = static_cast<unsigned char>(*p);
-    if (c == '"') {
-      out.assign(staging, static_cast<std::size_t>(w - staging));
-      return p + 1;
-    }
-    if (c == '\\') {
-      if (end - p >= 2 && kSimpleEscapes[static_cast<unsigned char>(p[1])] != 0) {
-        *w++ = kSimpleEscapes[static_cast<unsigned char>(p[1])];
-        p += 2;
-        continue;
-      }
-      const char* r = p + 1;
-      char* v = w;
-      if (!read_escape(r, end, [&v](char d) { *v++ = d; })) return nullptr;
-      p = r;
-      w = v;
-    } else if (c < 0x20) {
-      return nullptr;
-    } else if (c >= 0x80) {
-      const int length = support::utf8_sequence_length(p, end);
-      if (length < 0) return nullptr;
-      std::memcpy(w, p, static_cast<std::size_t>(length));
-      p += length;
-      w += length;
-    } else {
-      *w++ = *p++;
-    }
+  switch (decode_run(p, end, w, staging + kShortLimit)) {
+    case Run::closed: out.assign(staging, static_cast<std::size_t>(w - staging)); return p + 1;
+    case Run::bad: return nullptr;
+    case Run::full: break;
   }
-  const std::string_view prefix(staging, static_cast<std::size_t>(w - staging));
 
-  // A long literal: first its closing quote, checking the raw bytes on the way, then its contents, copied
-  // once into room of their size. Blocks with no quote, control character or non-ASCII byte are passed
-  // over whole, backslashes or not: whether a quote or character is escaped is told by the run of
-  // backslashes before it, which also counts when it begins in an earlier block. The escapes themselves
-  // are checked by the decoding.
-  const char* q = p;
-  bool escaped = false;
-  // Whether the byte at `at` follows an odd run of backslashes, that is, is escaped.
-  auto is_escaped = [p](const char* at) {
-    const char* run = at;
-    while (run > p && run[-1] == '\\') --run;
-    return ((at - run) & 1) != 0;
-  };
-  // Looks at the byte at `at`, which is a quote, a control character or not ASCII: gives where to go on
-  // from, `at` itself for the closing quote, or null when the literal is bad.
-  auto examine = [&is_escaped, end](const char* at) -> const char* {
-    const auto c = static_cast<unsigned char>(*at);
-    if (c == '"') return is_escaped(at) ? at + 1 : at;
-    if (c < 0x80 || is_escaped(at)) return nullptr;  // a raw control character, or an escape of a non-ASCII one
-    const int length = support::utf8_sequence_length(at, end);
-    return length < 0 ? nullptr : at + length;
-  };
+  const auto decoded = static_cast<std::size_t>(w - staging);
+  const auto room = decoded + static_cast<std::size_t>(end - p);
+  out.clear();
+  out.reserve(room);
+  support::prefer_huge_pages(out.data(), room);
+  out.append(staging, decoded);
+  const bool give_back = end - p >= kReleaseStep && read_once(p, end);
+  const char* released = p;  // the input before this has been given back
+  char step[kStep + kBlock + 4];
   for (;;) {
-    if (end - q >= kBlock) {
-      const char* block = q;
-      const Masks masks = scan_masks(block);
-      escaped = escaped || masks.backslash != 0;
-      unsigned stops = masks.stop;
-      q = block + kBlock;
-      while (stops != 0) {
-        const char* at = block + std::countr_zero(stops);
-        const char* next = examine(at);
-        if (next == nullptr) return nullptr;
-        if (next == at) return decode_contents(prefix, p, at, escaped, out) ? at + 1 : nullptr;
-        const auto consumed = next - block;
-        if (consumed >= kBlock) {
-          q = next;
-          break;
-        }
-        stops &= ~0u << consumed;
-      }
-      continue;
+    w = step;
+    const Run run = decode_run(p, end, w, step + kStep);
+    out.append(step, static_cast<std::size_t>(w - step));
+    if (run == Run::bad) return nullptr;
+    if (run == Run::closed) return p + 1;
+    if (give_back && p - released >= kReleaseStep) {
+      support::give_back_pages(released, static_cast<std::size_t>(p - released));
+      released = p;
     }
-    if (q == end) return nullptr;
-    const auto c = static_cast<unsigned char>(*q);
-    if (c == '\\') escaped = true;
-    if (c != '"' && c >= 0x20 && c < 0x80) {
-      ++q;
-      continue;
-    }
-    const char* next = examine(q);
-    if (next == nullptr) return nullptr;
-    if (next == q) break;
-    q = next;
   }
-  return decode_contents(prefix, p, q, escaped, out) ? q + 1 : nullptr;
 }
 
 const char* read_string_contents_bytewise(const char* p, const char* end, std::string& out) {

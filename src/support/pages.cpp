@@ -1,6 +1,7 @@
 #include "support/pages.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -41,7 +42,7 @@ Pages covering_pages(void* data, std::size_t size) {
 
 void prefer_huge_pages(void* data, std::size_t size) {
 #ifdef MADV_HUGEPAGE
-  if (size < large_block_bytes) return;
+  if (size < large_block_bytes || std::getenv("NOTHP")) return;
   // The partial pages at the ends too: a large block is a mapping of its own, with the allocator's header
   // in its first page, and advising only part of it would split it in two, after which the allocator can
   // no longer grow it in place (mremap works on one mapping at a time) and copies it instead.
