@@ -5,7 +5,6 @@
 #include <limits>
 #include <new>
 
-#include "support/pages.h"
 #include "support/utf8.h"
 
 namespace tarnu::jsonrpc {
@@ -63,7 +62,6 @@ void FrameReader::resize(std::size_t capacity) {
   buffer_.release();
   buffer_.reset(grown);
   capacity_ = capacity;
-  support::prefer_huge_pages(grown, capacity);
 }
 
 std::span<char> FrameReader::prepare() {

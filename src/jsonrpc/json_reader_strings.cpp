@@ -237,7 +237,6 @@ const char* read_string_contents(const char* p, const char* end, std::string& ou
   const auto room = decoded + static_cast<std::size_t>(end - p);
   out.clear();
   out.reserve(room);
-  support::prefer_huge_pages(out.data(), room);
   out.append(staging, decoded);
   const bool give_back = end - p >= kReleaseStep && read_once(p, end);
   const char* released = p;  // the input before this has been given back
