@@ -1,12 +1,14 @@
 #include "host/serve.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 #include <cerrno>
 #include <exception>
 
 #include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>
+#include <asio/thread_pool.hpp>
 
 #include "jsonrpc/stream.h"
 #include "server/server.h"
@@ -16,6 +18,15 @@ namespace tarnu::host {
 namespace {
 
 constexpr std::size_t blocking_threads = 512;
+
+std::size_t available_processors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<std::size_t>(count);
+  }
+  return 1;
+}
 
 // A process started with a standard stream closed would hand that number to the first descriptor opened
 // here (the event loop's own), and then read or write it as if it were the stream. /dev/null fills the gap:
@@ -40,8 +51,10 @@ void fill_closed_standard_descriptors() {
 void serve_stdio() {
   fill_closed_standard_descriptors();
   // All connection work runs on this thread, in one event loop, which also waits on the standard streams
-  // when they are pipes or sockets; the blocking pool serves streams that are regular files or /dev/null.
+  // when they are pipes or sockets; the workers stand by, and the blocking pool serves streams that are
+  // regular files or /dev/null.
   asio::io_context loop(1);
+  asio::thread_pool workers(available_processors());
   support::BlockingPool blocking(blocking_threads);
 
   std::exception_ptr fault;
@@ -51,6 +64,7 @@ void serve_stdio() {
     asio::co_spawn(loop, server::serve_connection(input, output), [&fault](std::exception_ptr e) { fault = e; });
     loop.run();
   }
+  workers.join();
   blocking.join();  // the reader has stopped, so no read is left waiting on standard input
   if (fault) std::rethrow_exception(fault);
 }
