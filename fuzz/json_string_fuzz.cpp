@@ -1,5 +1,6 @@
 // The string reader of the JSON reader against the byte loop it replaces: on every input both refuse, or
-// both end at the same byte with the same contents.
+// both end at the same byte with the same contents. An input whose first byte is odd is read behind a
+// quarter MiB of plain bytes, so that the method for long contents sees the bytes that follow.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,8 +9,11 @@
 #include "jsonrpc/json_reader_strings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const char* begin = reinterpret_cast<const char*>(data);
-  const char* end = begin + size;
+  std::string input;
+  if (size > 0 && (data[0] & 1) != 0) input.assign(256 * 1024, 'a');
+  input.append(reinterpret_cast<const char*>(data), size);
+  const char* begin = input.data();
+  const char* end = begin + input.size();
   std::string fast;
   std::string reference;
   const char* fast_end = tarnu::jsonrpc::read_string_contents(begin, end, fast);

@@ -12,6 +12,7 @@
 #include <asio/use_awaitable.hpp>
 
 #include "jsonrpc/framing.h"
+#include "jsonrpc/json_reader_strings.h"
 
 namespace tarnu::jsonrpc {
 
@@ -71,7 +72,12 @@ asio::awaitable<void> Connection::read_loop() {
     auto status = frames.next(body);
     if (status == FrameReader::Status::body) {
       if (body.empty()) continue;  // an empty body carries no message
-      auto decoded = decode_message(body);
+      auto decoded = [body] {
+        // Nothing reads a body again once it is decoded (the next prepare() reuses its room), so a long
+        // document's literal can be given back as its text is copied out of it.
+        ReadOnceInput once(body);
+        return decode_message(body);
+      }();
       if (auto* error = std::get_if<Error>(&decoded)) {
         failure = std::move(*error);
         break;

@@ -1,26 +1,47 @@
 #include "jsonrpc/json_reader_strings.h"
 
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "support/pages.h"
 #include "support/utf8.h"
 
 namespace tarnu::jsonrpc {
 namespace {
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+// Sixteen bytes at a time: a mask of the bytes that need a closer look, then a jump to the first of them.
+// SSE2 is part of every x86-64; elsewhere the mask is made byte by byte.
+constexpr std::ptrdiff_t kBlock = 16;
 
-constexpr std::uint64_t has_zero_byte(std::uint64_t v) { return (v - kOnes) & ~v & kHighs; }
-
-// Whether any of the eight bytes is a quote, a backslash, a control character or not ASCII. Borrows may
-// mark bytes past the first such byte as well; only whether there is one counts.
-bool has_special_byte(std::uint64_t chunk) {
-  const std::uint64_t control = (chunk - kOnes * 0x20) & ~chunk;
-  return ((chunk | control | has_zero_byte(chunk ^ (kOnes * '"')) | has_zero_byte(chunk ^ (kOnes * '\\'))) & kHighs) !=
-         0;
+#if defined(__SSE2__)
+// Bit i set when byte i is a quote, a backslash, a control character or not ASCII (the last are negative
+// as signed bytes, so the signed comparison with 0x20 catches them with the controls).
+unsigned special_mask(const char* p) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i quote_or_backslash =
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+  return static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(quote_or_backslash, _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)))));
 }
+#else
+unsigned special_mask(const char* p) {
+  unsigned mask = 0;
+  for (int i = 0; i < kBlock; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) mask |= 1u << i;
+  }
+  return mask;
+}
+#endif
 
 bool read_hex4(const char*& p, const char* end, unsigned& code) {
   if (end - p < 4) return false;
@@ -84,57 +105,153 @@ template <class Put> bool read_escape(const char*& p, const char* end, Put put) 
   return true;
 }
 
+// The byte that a one-character escape stands for, indexed by the character after the backslash; zero
+// for the others (\\u and faults).
+constexpr auto kSimpleEscapes = [] {
+  std::array<char, 256> table{};
+  table['"'] = '"';
+  table['\\'] = '\\';
+  table['/'] = '/';
+  table['b'] = '\b';
+  table['f'] = '\f';
+  table['n'] = '\n';
+  table['r'] = '\r';
+  table['t'] = '\t';
+  return table;
+}();
+
+// How far decode_run went.
+enum class Run { closed, bad, full };
+
+// Decodes the literal from `p` into `w` in one pass, checking it on the way, until its closing quote
+// (`p` is left on it), a fault, or `w` reaching `limit`, past which there must be room for one block and
+// one decoded escape or UTF-8 sequence. Each block is copied before it is looked at; the bytes from its
+// first special one on are then looked at one by one and written over.
+Run decode_run(const char*& from, const char* end, char*& to, const char* limit) {
+  const char* p = from;  // locals, so that they can live in registers
+  char* w = to;
+  Run run = Run::full;
+  while (w < limit) {
+    if (end - p >= kBlock) {
+      std::memcpy(w, p, kBlock);
+      const unsigned mask = special_mask(p);
+      if (mask == 0) {
+        p += kBlock;
+        w += kBlock;
+        continue;
+      }
+      const int plain = std::countr_zero(mask);
+      p += plain;
+      w += plain;
+    } else if (p == end) {
+      run = Run::bad;
+      break;
+    }
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '"') {
+      run = Run::closed;
+      break;
+    }
+    if (c == '\\') {
+      if (end - p >= 2 && kSimpleEscapes[static_cast<unsigned char>(p[1])] != 0) {
+        *w++ = kSimpleEscapes[static_cast<unsigned char>(p[1])];
+        p += 2;
+        continue;
+      }
+      const char* r = p + 1;  // copies, so that p and w need no address
+      char* v = w;
+      if (!read_escape(r, end, [&v](char d) { *v++ = d; })) {
+        run = Run::bad;
+        break;
+      }
+      p = r;
+      w = v;
+    } else if (c < 0x20) {
+      run = Run::bad;
+      break;
+    } else if (c >= 0x80) {
+      const int length = support::utf8_sequence_length(p, end);
+      if (length < 0) {
+        run = Run::bad;
+        break;
+      }
+      std::memcpy(w, p, static_cast<std::size_t>(length));
+      p += length;
+      w += length;
+    } else {
+      *w++ = *p++;
+    }
+  }
+  from = p;
+  to = w;
+  return run;
+}
+
+// Contents up to this size are decoded into a buffer of the thread's, kept from one literal to the next,
+// and copied from there into room of their size. Pages of the buffer that no literal reached cost nothing.
+constexpr std::ptrdiff_t kShortLimit = 256 * 1024;
+
+char* thread_staging() {
+  thread_local std::unique_ptr<char[]> staging(new char[kShortLimit + kBlock + 4]);
+  return staging.get();
+}
+
+// Longer contents go to room reserved for all that is left of the input, which the contents cannot
+// exceed (pages they do not reach are never touched), in steps through a small buffer; after each step
+// the input pages already decoded are given back if they will not be read again.
+constexpr std::ptrdiff_t kStep = 16 * 1024;
+constexpr std::ptrdiff_t kReleaseStep = 2 << 20;
+
+// The input that a ReadOnceInput on this thread has promised is read once, front to back.
+thread_local const char* read_once_begin = nullptr;
+thread_local const char* read_once_end = nullptr;
+
+bool read_once(const char* begin, const char* end) {
+  const auto address = [](const char* at) { return reinterpret_cast<std::uintptr_t>(at); };
+  return read_once_begin != nullptr && address(begin) >= address(read_once_begin) &&
+         address(end) <= address(read_once_end);
+}
+
 }  // namespace
 
+ReadOnceInput::ReadOnceInput(std::string_view input) : previous_begin_(read_once_begin), previous_end_(read_once_end) {
+  read_once_begin = input.data();
+  read_once_end = input.data() + input.size();
+}
+
+ReadOnceInput::~ReadOnceInput() {
+  read_once_begin = previous_begin_;
+  read_once_end = previous_end_;
+}
+
 const char* read_string_contents(const char* p, const char* end, std::string& out) {
-  // First the closing quote, checking the raw bytes on the way; an escaped byte is left to the decoding.
-  const char* q = p;
-  bool escaped = false;
+  char* const staging = thread_staging();
+  char* w = staging;
+  switch (decode_run(p, end, w, staging + kShortLimit)) {
+    case Run::closed: out.assign(staging, static_cast<std::size_t>(w - staging)); return p + 1;
+    case Run::bad: return nullptr;
+    case Run::full: break;
+  }
+
+  const auto decoded = static_cast<std::size_t>(w - staging);
+  const auto room = decoded + static_cast<std::size_t>(end - p);
+  out.clear();
+  out.reserve(room);
+  out.append(staging, decoded);
+  const bool give_back = end - p >= kReleaseStep && read_once(p, end);
+  const char* released = p;  // the input before this has been given back
+  char step[kStep + kBlock + 4];
   for (;;) {
-    while (end - q >= 8) {
-      std::uint64_t chunk;
-      std::memcpy(&chunk, q, 8);
-      if (has_special_byte(chunk)) break;
-      q += 8;
-    }
-    if (q == end) return nullptr;
-    const auto c = static_cast<unsigned char>(*q);
-    if (c == '"') break;
-    if (c == '\\') {
-      escaped = true;
-      if (end - q < 2) return nullptr;
-      q += 2;
-    } else if (c < 0x20) {
-      return nullptr;
-    } else if (c >= 0x80) {
-      const int length = support::utf8_sequence_length(q, end);
-      if (length < 0) return nullptr;
-      q += length;
-    } else {
-      ++q;
+    w = step;
+    const Run run = decode_run(p, end, w, step + kStep);
+    out.append(step, static_cast<std::size_t>(w - step));
+    if (run == Run::bad) return nullptr;
+    if (run == Run::closed) return p + 1;
+    if (give_back && p - released >= kReleaseStep) {
+      support::give_back_pages(released, static_cast<std::size_t>(p - released));
+      released = p;
     }
   }
-  // Then the contents, which are never longer than the literal: one copy into room reserved for them.
-  const auto length = static_cast<std::size_t>(q - p);
-  if (!escaped) {
-    out.assign(p, length);
-    return q + 1;
-  }
-  out.resize(length);
-  char* w = out.data();
-  auto put = [&w](char c) { *w++ = c; };
-  while (p < q) {
-    const auto* backslash = static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(q - p)));
-    const char* run_end = backslash ? backslash : q;
-    std::memcpy(w, p, static_cast<std::size_t>(run_end - p));
-    w += run_end - p;
-    p = run_end;
-    if (!backslash) break;
-    ++p;
-    if (!read_escape(p, q, put)) return nullptr;
-  }
-  out.resize(static_cast<std::size_t>(w - out.data()));
-  return q + 1;
 }
 
 const char* read_string_contents_bytewise(const char* p, const char* end, std::string& out) {

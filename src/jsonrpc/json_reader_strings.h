@@ -1,10 +1,11 @@
 // Reading the contents of one JSON string literal: the characters between its quotes, escapes decoded.
-// Two readers that must agree on every input: the one the JSON reader uses, which looks at eight bytes at
-// a time, checks UTF-8 on the way and copies the text once into a target reserved for it; and a byte
-// loop, kept as the reference it is tested against.
+// Two readers that must agree on every input: the one the JSON reader uses, which looks at sixteen bytes at
+// a time and checks, UTF-8 included, and decodes in the same single pass over the input; and a byte loop,
+// kept as the reference it is tested against.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tarnu::jsonrpc {
 
@@ -13,5 +14,21 @@ namespace tarnu::jsonrpc {
 // malformed escape, or is not valid UTF-8 (what `out` then holds is unspecified).
 const char* read_string_contents(const char* p, const char* end, std::string& out);
 const char* read_string_contents_bytewise(const char* p, const char* end, std::string& out);
+
+// While one lives, on the thread that made it, `input` is promised to be read once, front to back, by
+// whatever decodes it there: reading a long string literal inside it then gives back the pages of the
+// literal as they are copied (they read as zero afterwards), so that a document of many MiB is not held
+// twice at once, as its literal and as its text. Scopes nest; the innermost counts.
+class ReadOnceInput {
+ public:
+  explicit ReadOnceInput(std::string_view input);
+  ~ReadOnceInput();
+  ReadOnceInput(const ReadOnceInput&) = delete;
+  ReadOnceInput& operator=(const ReadOnceInput&) = delete;
+
+ private:
+  const char* previous_begin_;
+  const char* previous_end_;
+};
 
 }  // namespace tarnu::jsonrpc

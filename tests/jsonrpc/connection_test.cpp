@@ -172,5 +172,49 @@ TEST(Connection, NotificationsGoOutBetweenReplies) {
   EXPECT_EQ(sink.frame_count(), 3u);
 }
 
+// Keeps the "text" member of every notification's params.
+class TextKeeper final : public MessageHandler {
+ public:
+  bool accepts_messages() const override { return true; }
+  void on_response(Response) override {}
+  WorkItem dispatch(Call call) override {
+    if (!call.id) texts.push_back(call.params->at("text").get<std::string>());
+    return {reply(std::move(call)), nullptr};
+  }
+  std::vector<std::string> texts;
+
+ private:
+  static asio::awaitable<std::optional<std::string>> reply(Call call) {
+    if (!call.id) co_return std::nullopt;
+    co_return encode_result(*call.id, json(call.method));
+  }
+};
+
+TEST(Connection, TextsOfManyMiBArriveWholeWithTheMessagesAroundThem) {
+  // The body of a long text is given back to the system as the text is copied out of it: what follows it
+  // in the same body and in the same reads must be untouched.
+  std::string text, literal;
+  for (int line = 0; text.size() < (5u << 20); ++line) {
+    text += "let x_" + std::to_string(line) + " = \"\xc3\xa9\";\n";
+    literal += "let x_" + std::to_string(line) + " = \\\"\xc3\xa9\\\";\\n";
+  }
+  const std::string open =
+      frame(R"({"jsonrpc":"2.0","method":"put","params":{"text":")" + literal + R"(","after":"kept"}})");
+  asio::io_context loop(1);
+  kit::MemorySource source(loop.get_executor(), call(1, "before") + open + open + call(2, "after"));
+  kit::MemorySink sink(loop.get_executor());
+  TextKeeper handler;
+  Outbound outbound(loop.get_executor());
+  asio::co_spawn(loop, run_connection(source, sink, handler, outbound), [](std::exception_ptr e) {
+    if (e) std::rethrow_exception(e);
+  });
+  loop.run();
+  ASSERT_EQ(handler.texts.size(), 2u);
+  EXPECT_TRUE(handler.texts[0] == text);
+  EXPECT_TRUE(handler.texts[1] == text);
+  ASSERT_EQ(sink.frame_count(), 2u);
+  EXPECT_NE(sink.frames()[1].find(R"("result":"after")"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tarnu::jsonrpc

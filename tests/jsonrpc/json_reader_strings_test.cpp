@@ -1,5 +1,5 @@
 // The string reader of the JSON reader against the byte loop it replaces, on literals made to land every
-// kind of byte at every place of an eight-byte chunk, and on what the two must refuse alike.
+// kind of byte at every place of a sixteen-byte block, and on what the two must refuse alike.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -33,6 +33,19 @@ void expect_same(const std::string& input) {
   }
 }
 
+// Contents past a quarter MiB are read by a second method: the same input behind that many plain bytes.
+constexpr std::size_t kLongLead = 256 * 1024;
+
+void expect_same_when_long(const std::string& input) {
+  const std::string long_input = std::string(kLongLead, 'a') + input;
+  const Read fast = read<read_string_contents>(long_input);
+  const Read reference = read<read_string_contents_bytewise>(long_input);
+  EXPECT_EQ(fast.consumed, reference.consumed) << "after a long lead: " << testing::PrintToString(input);
+  if (fast.consumed && reference.consumed) {
+    EXPECT_TRUE(fast.contents == reference.contents) << "after a long lead: " << testing::PrintToString(input);
+  }
+}
+
 TEST(StringContents, AgreesWithTheByteLoopWhereverTheSpecialByteFalls) {
   // clang-format off
   const std::vector<std::string> specials = {
@@ -44,13 +57,51 @@ TEST(StringContents, AgreesWithTheByteLoopWhereverTheSpecialByteFalls) {
   };
   // clang-format on
   for (const auto& special : specials) {
-    for (std::size_t before = 0; before <= 17; ++before) {
-      for (std::size_t after : {0, 1, 7, 8, 9}) {
+    for (std::size_t before = 0; before <= 33; ++before) {
+      for (std::size_t after : {0, 1, 7, 8, 9, 15, 16, 17}) {
         const std::string body = std::string(before, 'a') + special + std::string(after, 'b');
         expect_same(body);         // unterminated unless the special byte closes it
         expect_same(body + "\"");  // terminated
         expect_same(body + "\"tail");
+        if (before <= 17 && after <= 9) expect_same_when_long(body + "\"tail");
       }
+    }
+  }
+}
+
+TEST(StringContents, AgreesWithTheByteLoopWhenEscapesCrowdABlock) {
+  // Several escapes in one block, escapes that straddle two blocks, and runs that end a byte before or
+  // after a block does.
+  const std::vector<std::string> units = {"\\n",
+                                          "x\\n",
+                                          "ab\\t",
+                                          "\\\\\\\"",
+                                          "\\u00e9z",
+                                          "\\ud83d\\ude00",
+                                          "\xc3\xa9\\n",
+                                          std::string(15, 'c') + "\\/",
+                                          std::string(17, 'd') + "\\r"};
+  for (const auto& unit : units) {
+    for (std::size_t lead = 0; lead < 16; ++lead) {
+      std::string body(lead, 'a');
+      for (int i = 0; i < 9; ++i) body += unit;
+      expect_same(body + "\"");
+      expect_same(body + "\\x\"");  // a bad escape after the crowd
+      expect_same_when_long(body + "\"");
+      expect_same_when_long(body + "\\x\"");
+    }
+  }
+}
+
+TEST(StringContents, AgreesWithTheByteLoopAcrossTheLengthWhereTheReaderChangesPace) {
+  // Contents of a quarter MiB are decoded in one pass, longer ones in two: escapes, characters and
+  // faults placed on and around that length.
+  constexpr std::size_t kSwitch = kLongLead;
+  for (const std::string unit : {"\\n", "\\ud83d\\ude00", "\xe2\x82\xac", "\\u12", "\xc3", "\x01"}) {
+    for (std::size_t lead = kSwitch - 20; lead <= kSwitch + 20; ++lead) {
+      const std::string body = std::string(lead, 'a') + unit + "tail";
+      expect_same(body + "\"");
+      expect_same(body);
     }
   }
 }
@@ -79,6 +130,7 @@ TEST(StringContents, ReadsAndRefusesWhatTheGrammarSays) {
       EXPECT_EQ(fast.contents, *c.contents);
     }
     expect_same(c.input);
+    expect_same_when_long(c.input);
   }
 }
 
@@ -90,6 +142,36 @@ TEST(StringContents, ALargeTextIsCopiedIntoRoomOfItsOwnSize) {
   ASSERT_NE(read_string_contents(input.data(), input.data() + input.size(), out), nullptr);
   EXPECT_EQ(out.size(), 500000u);
   EXPECT_LE(out.capacity(), input.size());  // sized once for the literal, never grown past it
+}
+
+TEST(StringContents, ALongLiteralInReadOnceInputIsGivenBackBehindTheReaderOnly) {
+  // Literals of several MiB, with and without escapes, followed by more of the body: the contents are
+  // what the byte loop reads from an untouched copy, and the bytes after the literal are still there.
+  std::string escaped_text;
+  while (escaped_text.size() < (5u << 20)) escaped_text += "let \\u00e9t\\u00e9 = \\\"\xe2\x82\xac\\\";\\n";
+  const std::string plain_text(5u << 20, 'p');
+  for (const std::string* text : std::initializer_list<const std::string*>{&escaped_text, &plain_text}) {
+    const std::string tail = "\",\"uri\":\"file:///a.simf\"}";
+    const std::string body = "x" + *text + tail;  // the literal starts at an odd offset
+    Read reference = read<read_string_contents_bytewise>(body.substr(1));
+
+    std::string input = body;
+    std::string out;
+    const char* after = nullptr;
+    {
+      ReadOnceInput once(input);
+      after = read_string_contents(input.data() + 1, input.data() + input.size(), out);
+    }
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(static_cast<std::size_t>(after - input.data() - 1), *reference.consumed);
+    EXPECT_TRUE(out == reference.contents);
+    EXPECT_TRUE(std::string_view(after - 1, input.data() + input.size()) == tail);
+
+    // Outside a read-once scope the input is left as it was.
+    std::string kept = body;
+    ASSERT_NE(read_string_contents(kept.data() + 1, kept.data() + kept.size(), out), nullptr);
+    EXPECT_TRUE(kept == body);
+  }
 }
 
 }  // namespace
