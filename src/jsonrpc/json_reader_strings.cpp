@@ -205,6 +205,7 @@ constexpr std::ptrdiff_t kReleaseStep = 2 << 20;
 // The input that a ReadOnceInput on this thread has promised is read once, front to back.
 thread_local const char* read_once_begin = nullptr;
 thread_local const char* read_once_end = nullptr;
+thread_local const char* read_once_given_back_to = nullptr;  // the end of the last pages given back
 
 bool read_once(const char* begin, const char* end) {
   const auto address = [](const char* at) { return reinterpret_cast<std::uintptr_t>(at); };
@@ -214,14 +215,22 @@ bool read_once(const char* begin, const char* end) {
 
 }  // namespace
 
-ReadOnceInput::ReadOnceInput(std::string_view input) : previous_begin_(read_once_begin), previous_end_(read_once_end) {
+ReadOnceInput::ReadOnceInput(std::string_view input)
+    : previous_begin_(read_once_begin), previous_end_(read_once_end), previous_given_back_to_(read_once_given_back_to) {
   read_once_begin = input.data();
   read_once_end = input.data() + input.size();
+  read_once_given_back_to = nullptr;
 }
 
 ReadOnceInput::~ReadOnceInput() {
   read_once_begin = previous_begin_;
   read_once_end = previous_end_;
+  read_once_given_back_to = previous_given_back_to_;
+}
+
+bool ReadOnceInput::given_back_after(const char* at) {
+  return read_once_given_back_to != nullptr &&
+         reinterpret_cast<std::uintptr_t>(read_once_given_back_to) > reinterpret_cast<std::uintptr_t>(at);
 }
 
 const char* read_string_contents(const char* p, const char* end, std::string& out) {
@@ -250,6 +259,7 @@ const char* read_string_contents(const char* p, const char* end, std::string& ou
     if (give_back && p - released >= kReleaseStep) {
       support::give_back_pages(released, static_cast<std::size_t>(p - released));
       released = p;
+      read_once_given_back_to = p;
     }
   }
 }

@@ -21,6 +21,10 @@ const char* read_string_contents_bytewise(const char* p, const char* end, std::s
 // twice at once, as its literal and as its text. Scopes nest; the innermost counts.
 class ReadOnceInput {
  public:
+  // Whether pages at or after `at` were given back by the innermost scope on this thread: bytes from there
+  // can no longer be read again.
+  static bool given_back_after(const char* at);
+
   explicit ReadOnceInput(std::string_view input);
   ~ReadOnceInput();
   ReadOnceInput(const ReadOnceInput&) = delete;
@@ -29,6 +33,7 @@ class ReadOnceInput {
  private:
   const char* previous_begin_;
   const char* previous_end_;
+  const char* previous_given_back_to_;
 };
 
 }  // namespace tarnu::jsonrpc

@@ -178,7 +178,7 @@ class TextKeeper final : public MessageHandler {
   bool accepts_messages() const override { return true; }
   void on_response(Response) override {}
   WorkItem dispatch(Call call) override {
-    if (!call.id) texts.push_back(call.params->at("text").get<std::string>());
+    if (!call.id) texts.push_back(call.params->tree().at("text").get<std::string>());
     return {reply(std::move(call)), nullptr};
   }
   std::vector<std::string> texts;
