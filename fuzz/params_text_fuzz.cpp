@@ -27,7 +27,7 @@ template <class T> void check_decoding(const std::string& text) {
   T from_tree{};
   auto expected = lsp::decode(tree, from_tree);
   auto held = jsonrpc::Params::from_text(text);
-  if (auto shallow = lsp::shallow_mismatch<T>(held); shallow && shallow != expected)
+  if (auto shallow = lsp::shallow_mismatch<T>(held); shallow && (expected || *shallow != expected.error()))
     fail("the description from the kind of the text differs from the decoder's on the tree");
   T from_text{};
   if (lsp::decode(held, from_text) != expected) fail("decoding params held as text differs from the tree");

@@ -41,6 +41,7 @@
 #include "jsonrpc/message.h"
 #include "lsp/feature_params.h"
 #include "lsp/types.h"
+#include "support/expected.h"
 
 namespace tarnu::lsp {
 
@@ -422,11 +423,11 @@ template <Described T> [[gnu::noinline]] bool read_value(DecodeContext& context,
 
 template <class T> bool read(DecodeContext& context, json& value, T& out) { return read_value(context, value, out); }
 
-// Decodes `params` into `out`; nothing on success, else the description of the first mismatch.
-template <class T> std::optional<std::string> decode(json& params, T& out) {
+// Decodes `params` into `out`, or describes the first mismatch.
+template <class T> support::Expected<void> decode(json& params, T& out) {
   DecodeContext context;
-  if (read(context, params, out)) return std::nullopt;
-  return context.error();
+  if (read(context, params, out)) return {};
+  return support::Failure{*context.error()};
 }
 
 // When params are held as text, what decoding into T would say about them if their kind alone rules T
@@ -443,8 +444,8 @@ template <class T> std::optional<std::string> shallow_mismatch(const jsonrpc::Pa
 
 // Decodes params held as a tree or as text; a tree is read from text only when the kind of the value
 // does not settle the answer.
-template <class T> std::optional<std::string> decode(jsonrpc::Params& params, T& out) {
-  if (auto mismatch = shallow_mismatch<T>(params)) return mismatch;
+template <class T> support::Expected<void> decode(jsonrpc::Params& params, T& out) {
+  if (auto mismatch = shallow_mismatch<T>(params)) return support::Failure{std::move(*mismatch)};
   return decode(params.tree(), out);
 }
 

@@ -5,14 +5,12 @@
 // feature_checks_*.cpp, which compile apart from the table and need no asynchronous machinery.
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include "jsonrpc/message.h"
+#include "support/expected.h"
 
 namespace tarnu::lsp {
 
-// Nothing when `params` fit P, else the description of the first mismatch.
-template <class P> std::optional<std::string> check_params(jsonrpc::Params& params);
+// Whether `params` fit P, or the description of the first mismatch.
+template <class P> support::Expected<void> check_params(jsonrpc::Params& params);
 
 }  // namespace tarnu::lsp

@@ -675,7 +675,7 @@ template <> struct Structure<ExecuteCommandParams> {
 };
 
 // The checks are instantiated in feature_checks_*.cpp.
-template <class P> std::optional<std::string> check_params(jsonrpc::Params& params) {
+template <class P> support::Expected<void> check_params(jsonrpc::Params& params) {
   P decoded{};
   return decode(params, decoded);
 }

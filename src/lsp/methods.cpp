@@ -30,7 +30,7 @@ template <auto Operation, class Params> asio::awaitable<Outcome> call(LanguageSe
 
 template <class Params, auto Operation> Bound handled(LanguageServer& server, std::optional<jsonrpc::Params>& params) {
   Params decoded{};
-  if (auto error = decode(*params, decoded)) return std::move(*error);
+  if (auto decoding = decode(*params, decoded); !decoding) return std::move(decoding).failure();
   return call<Operation>(server, std::move(decoded));
 }
 
@@ -46,12 +46,12 @@ asio::awaitable<Outcome> ready(Outcome outcome) { co_return outcome; }
 // Methods the server does not implement still check their parameters, so that a malformed request is
 // told so rather than that the method is missing.
 template <class Params> Bound unhandled_request(LanguageServer&, std::optional<jsonrpc::Params>& params) {
-  if (auto error = check_params<Params>(*params)) return std::move(*error);
+  if (auto check = check_params<Params>(*params); !check) return std::move(check).failure();
   return ready(jsonrpc::Error{jsonrpc::codes::method_not_found, "Method not found", std::nullopt});
 }
 
 template <class Params> Bound unhandled_notification(LanguageServer&, std::optional<jsonrpc::Params>& params) {
-  if (auto error = check_params<Params>(*params)) return std::move(*error);
+  if (auto check = check_params<Params>(*params); !check) return std::move(check).failure();
   return ready(json(nullptr));
 }
 
@@ -147,9 +147,9 @@ const Method* find_method(std::string_view name) {
   return it == index.end() ? nullptr : it->second;
 }
 
-std::variant<jsonrpc::Id, std::string> decode_cancel_params(std::optional<jsonrpc::Params>& params) {
+support::Expected<jsonrpc::Id> decode_cancel_params(std::optional<jsonrpc::Params>& params) {
   CancelParams decoded{};
-  if (auto error = decode(*params, decoded)) return std::move(*error);
+  if (auto decoding = decode(*params, decoded); !decoding) return std::move(decoding).failure();
   return std::visit(
       [](auto& id) {
         if constexpr (std::is_same_v<std::decay_t<decltype(id)>, std::string>) {

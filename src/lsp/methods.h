@@ -11,6 +11,7 @@
 
 #include "jsonrpc/message.h"
 #include "lsp/language_server.h"
+#include "support/expected.h"
 
 namespace tarnu::lsp {
 
@@ -27,7 +28,7 @@ enum class ParamsRule {
 using Outcome = std::variant<jsonrpc::json, jsonrpc::Error, jsonrpc::ResultText>;
 
 // The handler's work once the parameters fit, or the description of why they do not.
-using Bound = std::variant<asio::awaitable<Outcome>, std::string>;
+using Bound = support::Expected<asio::awaitable<Outcome>>;
 
 struct Method {
   std::string_view name;
@@ -40,6 +41,6 @@ struct Method {
 const Method* find_method(std::string_view name);
 
 // The parameters of $/cancelRequest: the identifier to cancel, or why the parameters do not fit.
-std::variant<jsonrpc::Id, std::string> decode_cancel_params(std::optional<jsonrpc::Params>& params);
+support::Expected<jsonrpc::Id> decode_cancel_params(std::optional<jsonrpc::Params>& params);
 
 }  // namespace tarnu::lsp

@@ -73,17 +73,16 @@ jsonrpc::WorkItem Session::dispatch_known(const Method& method, jsonrpc::Call& c
   }
   if (!invalid && is_cancel) {
     auto decoded = decode_cancel_params(call.params);
-    if (auto* id = std::get_if<jsonrpc::Id>(&decoded)) {
-      cancel(*id);
+    if (decoded) {
+      cancel(decoded.value());
       return no_reply();
     }
-    invalid = std::move(std::get<std::string>(decoded));
+    invalid = std::move(decoded).failure().why;
   }
   if (!invalid) {
     auto bound = method.bind(server_, call.params);
-    if (auto* work = std::get_if<asio::awaitable<Outcome>>(&bound))
-      return reply(std::move(call.id), std::move(pending), std::move(*work), is_initialize);
-    invalid = std::move(std::get<std::string>(bound));
+    if (bound) return reply(std::move(call.id), std::move(pending), std::move(bound.value()), is_initialize);
+    invalid = std::move(bound).failure().why;
   }
   if (!is_request) return no_reply();
   return reply(std::move(call.id), std::move(pending), ready(error(codes::invalid_params, std::move(*invalid))),

@@ -14,9 +14,12 @@
 namespace tarnu::lsp {
 namespace {
 
+// Nothing when `text` decodes into `out`, else the description of the mismatch.
 template <class T> std::optional<std::string> decode_text(const std::string& text, T& out) {
   json value = json::parse(text);
-  return decode(value, out);
+  auto decoded = decode(value, out);
+  if (decoded) return std::nullopt;
+  return decoded.error();
 }
 
 template <class T> std::optional<std::string> error_of(const std::string& text) {
@@ -230,7 +233,8 @@ template <class T> void expect_same_in_both_forms(const std::string& text) {
   auto expected = decode(tree, from_tree);
   auto held = jsonrpc::Params::from_text(text);
   if (auto shallow = shallow_mismatch<T>(held)) {
-    EXPECT_EQ(shallow, expected) << text;
+    ASSERT_FALSE(expected) << text;
+    EXPECT_EQ(*shallow, expected.error()) << text;
     EXPECT_TRUE(held.held_as_text()) << "a tree was read for " << text;
   }
   EXPECT_EQ(decode(held, from_text), expected) << text;

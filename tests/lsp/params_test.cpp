@@ -48,12 +48,12 @@ std::variant<Outcome, std::string> answer(CountingServer& server, std::string_vi
       held == Held::text ? jsonrpc::Params::from_text(params) : jsonrpc::Params(json::parse(params));
   if (method == "$/cancelRequest") {  // served by the connection itself
     auto decoded = decode_cancel_params(value);
-    if (auto* description = std::get_if<std::string>(&decoded)) return *description;
+    if (!decoded) return decoded.error();
     return Outcome(json(nullptr));
   }
   auto bound = found->bind(server, value);
-  if (auto* description = std::get_if<std::string>(&bound)) return *description;
-  return run(std::move(std::get<asio::awaitable<Outcome>>(bound)));
+  if (!bound) return bound.error();
+  return run(std::move(bound.value()));
 }
 
 std::string object(std::initializer_list<std::string_view> members) {
