@@ -1,5 +1,6 @@
-// One hover on a 1 MiB document. Nothing is indexed, so each hover scans the text: the place of the cursor
-// and of the definition decide how far.
+// One hover on a 1 MiB document. Without an index each hover scans the text: the place of the cursor and of
+// the definition decide how far. With the index the server keeps per text, a hover is a lookup and the page,
+// and the index costs one pass on the first hover after a change.
 #include <benchmark/benchmark.h>
 
 #include "hover/hover.h"
@@ -48,5 +49,41 @@ void BM_HoverEnd(benchmark::State& state) {
   hover_at(state, at.end_line, at.end_character);
 }
 BENCHMARK(BM_HoverEnd)->Unit(benchmark::kMicrosecond);
+
+void hover_indexed_at(benchmark::State& state, int line, int character) {
+  const std::string& text = document();
+  const hover::DefinitionIndex index(text);
+  bool found = true;
+  for (auto _ : state) {
+    auto page = hover::find_page(text, index, static_cast<std::uint32_t>(line), static_cast<std::uint32_t>(character));
+    found = found && page.has_value();
+    benchmark::DoNotOptimize(page);
+  }
+  if (!found) state.SkipWithError("no page at that position");
+}
+
+void BM_HoverMiddleIndexed(benchmark::State& state) {
+  auto at = bench::positions_in(document());
+  hover_indexed_at(state, at.middle_line, at.middle_character);
+}
+BENCHMARK(BM_HoverMiddleIndexed);
+
+void BM_HoverEndIndexed(benchmark::State& state) {
+  auto at = bench::positions_in(document());
+  hover_indexed_at(state, at.end_line, at.end_character);
+}
+BENCHMARK(BM_HoverEndIndexed);
+
+// What the first hover after a change pays on top of its lookup, for the 1 MiB document and for 50 KB (what a
+// keystroke in a document of that size costs).
+void BM_IndexBuild(benchmark::State& state) {
+  const std::string text = document().substr(0, static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    hover::DefinitionIndex index(text);
+    benchmark::DoNotOptimize(index);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_IndexBuild)->Arg(50 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

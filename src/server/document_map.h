@@ -3,22 +3,45 @@
 // the map cannot be touched without it.
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include <asio/awaitable.hpp>
 
+#include "hover/definition_index.h"
 #include "support/rw_lock.h"
 
 namespace tarnu::server {
 
 class DocumentMap {
  public:
+  // A stored text, with what hovers gather about it.
+  class Document {
+   public:
+    const std::string& text() const { return text_; }
+
+    // The index of the text's lines and definitions: made by the first hover after the text was stored, so
+    // that a change costs nothing until a hover needs it, and kept until the text is replaced. Readers hold
+    // the lock together, so the first of them makes it under a mutex of its own.
+    const hover::DefinitionIndex& definitions() const;
+
+   private:
+    friend class DocumentMap;
+    std::string text_;
+    mutable std::mutex mutex_;
+    mutable std::unique_ptr<const hover::DefinitionIndex> definitions_;
+  };
+
   class Reader {
    public:
     // The stored text, read in place while the lock is held; null when the URI was never stored.
     const std::string* find(std::string_view uri) const;
+
+    // The stored document, for what needs more than its text; null when the URI was never stored.
+    const Document* find_document(std::string_view uri) const;
 
    private:
     friend class DocumentMap;
@@ -29,7 +52,7 @@ class DocumentMap {
 
   class Writer {
    public:
-    // Stores `text` as the whole text of `uri`, releasing any earlier one.
+    // Stores `text` as the whole text of `uri`, releasing any earlier one and all that was gathered about it.
     void store(std::string uri, std::string text);
 
    private:
@@ -49,7 +72,7 @@ class DocumentMap {
   };
 
   support::RwLock lock_;
-  std::unordered_map<std::string, std::string, Hash, std::equal_to<>> documents_;
+  std::unordered_map<std::string, Document, Hash, std::equal_to<>> documents_;
 };
 
 }  // namespace tarnu::server
