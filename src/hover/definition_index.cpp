@@ -79,8 +79,7 @@ std::optional<std::string_view> DefinitionIndex::line_at(std::string_view text, 
   return hover::line_at(text.substr(line_starts_[listed]), index % kStride);
 }
 
-std::optional<std::string> DefinitionIndex::find_user_definition(std::string_view text,
-                                                                 std::string_view word) const {
+std::optional<std::string> DefinitionIndex::find_user_definition(std::string_view text, std::string_view word) const {
   const Slot& slot = slot_for(text, word, std::hash<std::string_view>{}(word));
   if (slot.function != std::string_view::npos) {
     return function_page(text, slot.function, word);

@@ -60,7 +60,7 @@ TEST(DocumentMapTest, ChangesReplaceWhatHoversFind) {
         };
         co_await store(map, "fn f() {}\nconst f: u8 = 1;\nf()\n");
         co_await hover_on_call();
-        co_await hover_on_call();  // the index made by the first hover
+        co_await hover_on_call();                                   // the index made by the first hover
         co_await store(map, "fn g() {}\nconst f: u8 = 1;\nf()\n");  // the function gone, the constant left
         co_await hover_on_call();
         co_await store(map, "fn g() {}\nconst g: u8 = 1;\nf()\n");  // no definition left
