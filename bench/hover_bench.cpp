@@ -86,4 +86,28 @@ void BM_IndexBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexBuild)->Arg(50 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
+// The hover that follows a keystroke in a 50 KB document: the scans, or the index made anew and a lookup. Arg 0
+// picks the way (0 scans, 1 indexes), arg 1 the place (0 a type in the middle, 1 a function at the end).
+void BM_HoverAfterChange(benchmark::State& state) {
+  static const std::string text = bench::generated_document(50 << 10);
+  const auto at = bench::positions_in(text);
+  const bool indexed = state.range(0) != 0;
+  const auto line = static_cast<std::uint32_t>(state.range(1) != 0 ? at.end_line : at.middle_line);
+  const auto character = static_cast<std::uint32_t>(state.range(1) != 0 ? at.end_character : at.middle_character);
+  bool found = true;
+  for (auto _ : state) {
+    std::optional<hover::Page> page;
+    if (indexed) {
+      const hover::DefinitionIndex index(text);
+      page = hover::find_page(text, index, line, character);
+    } else {
+      page = hover::find_page(text, line, character);
+    }
+    found = found && page.has_value();
+    benchmark::DoNotOptimize(page);
+  }
+  if (!found) state.SkipWithError("no page at that position");
+}
+BENCHMARK(BM_HoverAfterChange)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
 }  // namespace
