@@ -15,11 +15,9 @@ namespace tarnu::hover {
 class DefinitionIndex {
  public:
   // Reads all of `text`. Nothing of it is kept but offsets, so every other call takes the same text again.
-  // Offsets are kept in 32 bits, which halves the index; a text of 4 GiB or more is not indexed (complete()
-  // is false) and is scanned by every hover instead.
+  // Offsets are kept in 32 bits, which halves the index; a text of 4 GiB or more is not indexed, and the
+  // calls below scan it as they would without an index.
   explicit DefinitionIndex(std::string_view text);
-
-  bool complete() const { return complete_; }
 
   // line_at(text, index) (hover/lines.h).
   std::optional<std::string_view> line_at(std::string_view text, std::size_t index) const;
