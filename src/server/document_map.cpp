@@ -2,12 +2,16 @@
 
 namespace tarnu::server {
 
-const hover::DefinitionIndex& DocumentMap::Document::definitions() const {
+const hover::DefinitionIndex* DocumentMap::Document::definitions() const {
   const std::lock_guard<std::mutex> hold(mutex_);
+  if (!hovered_) {
+    hovered_ = true;
+    return nullptr;
+  }
   if (!definitions_) {
     definitions_ = std::make_unique<const hover::DefinitionIndex>(text_);
   }
-  return *definitions_;
+  return definitions_.get();
 }
 
 const std::string* DocumentMap::Reader::find(std::string_view uri) const {
@@ -28,6 +32,7 @@ void DocumentMap::Writer::store(std::string uri, std::string text) {
     it = map_.documents_.try_emplace(std::move(uri)).first;
   }
   it->second.definitions_.reset();
+  it->second.hovered_ = false;
   it->second.text_ = std::move(text);
 }
 

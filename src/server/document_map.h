@@ -23,15 +23,17 @@ class DocumentMap {
    public:
     const std::string& text() const { return text_; }
 
-    // The index of the text's lines and definitions: made by the first hover after the text was stored, so
-    // that a change costs nothing until a hover needs it, and kept until the text is replaced. Readers hold
-    // the lock together, so the first of them makes it under a mutex of its own.
-    const hover::DefinitionIndex& definitions() const;
+    // The index of the text's lines and definitions, kept until the text is replaced; null for the first
+    // hover after the text was stored, which scans it. Making the index costs about what a scan does, so a
+    // text hovered once between two changes, as while typing, is not indexed at all; the second hover makes
+    // it. Readers hold the lock together, so the index is made under a mutex of its own.
+    const hover::DefinitionIndex* definitions() const;
 
    private:
     friend class DocumentMap;
     std::string text_;
     mutable std::mutex mutex_;
+    mutable bool hovered_ = false;
     mutable std::unique_ptr<const hover::DefinitionIndex> definitions_;
   };
 

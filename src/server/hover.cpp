@@ -16,7 +16,9 @@ asio::awaitable<std::optional<hover::Page>> Backend::get_hover_information(const
   auto reader = co_await documents_->read();
   const DocumentMap::Document* document = reader.find_document(uri.href);
   if (!document) co_return std::nullopt;
-  co_return hover::find_page(document->text(), document->definitions(), position.line, position.character);
+  if (const hover::DefinitionIndex* index = document->definitions())
+    co_return hover::find_page(document->text(), *index, position.line, position.character);
+  co_return hover::find_page(document->text(), position.line, position.character);
 }
 
 }  // namespace tarnu::server

@@ -1,5 +1,6 @@
-// The index that hovers keep with a stored text: made from the text that is stored when the hover comes, and
-// gone with it, so that a hover after a change sees the new text's definitions and not the old ones.
+// The index that hovers keep with a stored text: none for the first hover after a change, then made from the
+// text that is stored when the second hover comes, and gone with it, so that hovers after a change see the new
+// text's definitions and not the old ones.
 #include "server/document_map.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,11 @@ namespace {
 
 constexpr std::string_view kUri = "file:///a.simf";
 
-// The hover's page at (line, character) as the server makes it, and as the scan of the stored text gives it.
+// The page at (line, character) with the document's index, when it has one, and as the scan of the stored
+// text gives it.
 struct Pages {
-  std::optional<hover::Page> indexed;
+  bool indexed = false;
+  std::optional<hover::Page> page;
   std::optional<hover::Page> scanned;
 };
 
@@ -29,8 +32,12 @@ asio::awaitable<Pages> hover_at(DocumentMap& map, std::uint32_t line, std::uint3
   const DocumentMap::Document* document = reader.find_document(kUri);
   EXPECT_NE(document, nullptr);
   if (!document) co_return Pages{};
-  co_return Pages{hover::find_page(document->text(), document->definitions(), line, character),
-                  hover::find_page(document->text(), line, character)};
+  Pages pages;
+  pages.scanned = hover::find_page(document->text(), line, character);
+  const hover::DefinitionIndex* index = document->definitions();
+  pages.indexed = index != nullptr;
+  pages.page = index ? hover::find_page(document->text(), *index, line, character) : pages.scanned;
+  co_return pages;
 }
 
 asio::awaitable<void> store(DocumentMap& map, std::string text) {
@@ -53,14 +60,16 @@ TEST(DocumentMapTest, ChangesReplaceWhatHoversFind) {
       [&]() -> asio::awaitable<void> {
         DocumentMap map;
         const auto hover_on_call = [&]() -> asio::awaitable<void> {
-          // The call "f()" on the last line, after each change.
-          const Pages pages = co_await hover_at(map, 2, 0);
-          EXPECT_EQ(pages.indexed, pages.scanned);
-          titles.push_back(title(pages.indexed));
+          // The call "f()" on the last line, three times after each change: scanned, then indexed twice.
+          for (const bool indexed : {false, true, true}) {
+            const Pages pages = co_await hover_at(map, 2, 0);
+            EXPECT_EQ(pages.indexed, indexed);
+            EXPECT_EQ(pages.page, pages.scanned);
+            if (indexed) titles.push_back(title(pages.page));
+          }
         };
         co_await store(map, "fn f() {}\nconst f: u8 = 1;\nf()\n");
         co_await hover_on_call();
-        co_await hover_on_call();                                   // the index made by the first hover
         co_await store(map, "fn g() {}\nconst f: u8 = 1;\nf()\n");  // the function gone, the constant left
         co_await hover_on_call();
         co_await store(map, "fn g() {}\nconst g: u8 = 1;\nf()\n");  // no definition left
@@ -68,15 +77,16 @@ TEST(DocumentMapTest, ChangesReplaceWhatHoversFind) {
         co_await store(map, "\n\nf()");  // fewer lines than the index had
         co_await hover_on_call();
         co_await store(map, "");
-        titles.push_back(title((co_await hover_at(map, 2, 0)).indexed));
+        titles.push_back(title((co_await hover_at(map, 2, 0)).page));
       },
       [](std::exception_ptr fault) {
         if (fault) std::rethrow_exception(fault);
       });
   loop.run();
-  EXPECT_EQ(titles, (std::vector<std::string>{"# `f` - User-Defined Function", "# `f` - User-Defined Function",
-                                              "# `f` - User-Defined Constant", "# Simplicity Language Reference",
-                                              "# Simplicity Language Reference", "none"}));
+  const std::string function = "# `f` - User-Defined Function", constant = "# `f` - User-Defined Constant",
+                    general = "# Simplicity Language Reference";
+  EXPECT_EQ(titles, (std::vector<std::string>{function, function, constant, constant, general, general, general,
+                                              general, "none"}));
 }
 
 }  // namespace
