@@ -1,8 +1,9 @@
-// The one-pass definition scan against the line-by-line reference scans (find_user_function, then
-// find_user_constant), and the line trim against the trim by code point: both must agree on every input.
+// The one-pass definition scan and the index of definitions against the line-by-line reference scans
+// (find_user_function, then find_user_constant), the indexed hover against the scanning one, and the line
+// trim against the trim by code point: each pair must agree on every input.
 //
-// Input: a selector and a word from the front of the data (FuzzedDataProvider), the text from the rest.
-// The word is either fuzzed or cut out of the text after a "fn " or "const ", so that it is often defined.
+// Input: a selector, a word and a position from the front of the data (FuzzedDataProvider), the text from the
+// rest. The word is either fuzzed or cut out of the text after a "fn " or "const ", so that it is often defined.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "hover/definition_index.h"
+#include "hover/hover.h"
 #include "hover/user_symbols.h"
 #include "support/unicode.h"
 
@@ -46,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool fuzzed_word = provider.ConsumeBool();
   const unsigned which = provider.ConsumeIntegralInRange<unsigned>(0, 7);
   std::string word = fuzzed_word ? provider.ConsumeRandomLengthString(12) : std::string();
+  const auto line = provider.ConsumeIntegralInRange<std::uint32_t>(0, 80);
+  const auto character = provider.ConsumeIntegralInRange<std::uint32_t>(0, 120);
   const std::string text = provider.ConsumeRemainingBytesAsString();
   if (!fuzzed_word) word = defined_name(text, which);
 
@@ -53,6 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto reference = tarnu::hover::find_user_function(text, word);
   if (!reference) reference = tarnu::hover::find_user_constant(text, word);
   if (fast != reference) fail("the one-pass scan and the reference scans give different pages");
+  const tarnu::hover::DefinitionIndex index(text);
+  if (index.find_user_definition(text, word) != reference)
+    fail("the index and the reference scans give different pages");
+  if (tarnu::hover::find_page(text, index, line, character) != tarnu::hover::find_page(text, line, character)) {
+    fail("the indexed hover and the scanning hover give different pages");
+  }
 
   if (tarnu::hover::trim_line(text) != tarnu::support::trim_white_space(text)) fail("the trims differ");
   if (tarnu::hover::trim_line(word) != tarnu::support::trim_white_space(word)) fail("the trims differ on the word");

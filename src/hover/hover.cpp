@@ -8,8 +8,13 @@
 
 namespace tarnu::hover {
 
-std::optional<Page> find_page(std::string_view text, std::uint32_t line, std::uint32_t character) {
-  const std::optional<std::string_view> cursor_line = line_at(text, line);
+namespace {
+
+// The choice of the page once the cursor's line is known, the document's own definitions looked up by
+// `find_definition`.
+template <typename FindDefinition> std::optional<Page> page_on_line(std::optional<std::string_view> cursor_line,
+                                                                    std::uint32_t character,
+                                                                    FindDefinition&& find_definition) {
   if (!cursor_line || character >= cursor_line->size()) {
     return std::nullopt;
   }
@@ -17,13 +22,26 @@ std::optional<Page> find_page(std::string_view text, std::uint32_t line, std::ui
   if (!word) {
     return std::nullopt;
   }
-  if (auto page = find_user_definition(text, *word)) {
+  if (auto page = find_definition(*word)) {
     return Page(std::move(*page));
   }
   if (const std::optional<std::string_view> page = docs::get_doc(*word)) {
     return Page(*page);
   }
   return Page(docs::general_reference_page());
+}
+
+}  // namespace
+
+std::optional<Page> find_page(std::string_view text, std::uint32_t line, std::uint32_t character) {
+  return page_on_line(line_at(text, line), character,
+                      [text](std::string_view word) { return find_user_definition(text, word); });
+}
+
+std::optional<Page> find_page(std::string_view text, const DefinitionIndex& index, std::uint32_t line,
+                              std::uint32_t character) {
+  return page_on_line(index.line_at(text, line), character,
+                      [text, &index](std::string_view word) { return index.find_user_definition(text, word); });
 }
 
 std::optional<std::string> hover_page(std::string_view text, std::uint32_t line, std::uint32_t character) {

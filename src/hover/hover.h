@@ -7,6 +7,8 @@
 #include <string_view>
 #include <variant>
 
+#include "hover/definition_index.h"
+
 namespace tarnu::hover {
 
 // The Markdown page for the word at (`line`, `character`) of `text`, where `character` is a byte offset into
@@ -20,5 +22,9 @@ using Page = std::variant<std::string, std::string_view>;
 
 // What hover_page gives, without copying reference pages.
 std::optional<Page> find_page(std::string_view text, std::uint32_t line, std::uint32_t character);
+
+// The same page, the cursor's line and the document's definitions looked up in `index`, made from `text`.
+std::optional<Page> find_page(std::string_view text, const DefinitionIndex& index, std::uint32_t line,
+                              std::uint32_t character);
 
 }  // namespace tarnu::hover

@@ -68,6 +68,20 @@ void append_documentation(std::string& page, const std::vector<std::string_view>
   page += '\n';
 }
 
+// The page of the constant defined by the trimmed line `trimmed`, which begins at byte `line_start`.
+std::string constant_page_of_line(std::string_view text, std::size_t line_start, std::string_view trimmed,
+                                  std::string_view word) {
+  std::string page;
+  append_heading(page, word, "User-Defined Constant");
+  append_documentation(page, collect_doc_comment(text, line_start));
+  page += "## Definition\n```simplicity\n";
+  append_line(page, trimmed);
+  page += "```\n";
+  return page;
+}
+
+}  // namespace
+
 // The page of the function whose definition line begins at byte `line_start` of `text`.
 std::string function_page(std::string_view text, std::size_t line_start, std::string_view word) {
   const std::vector<std::string_view> comment = collect_doc_comment(text, line_start);
@@ -122,19 +136,10 @@ std::string function_page(std::string_view text, std::size_t line_start, std::st
   return page;
 }
 
-// The page of the constant defined by the trimmed line `trimmed`, which begins at byte `line_start`.
-std::string constant_page(std::string_view text, std::size_t line_start, std::string_view trimmed,
-                          std::string_view word) {
-  std::string page;
-  append_heading(page, word, "User-Defined Constant");
-  append_documentation(page, collect_doc_comment(text, line_start));
-  page += "## Definition\n```simplicity\n";
-  append_line(page, trimmed);
-  page += "```\n";
-  return page;
+std::string constant_page(std::string_view text, std::size_t line_start, std::string_view word) {
+  Lines lines(text.substr(line_start));
+  return constant_page_of_line(text, line_start, trim_line(lines.next().value_or(std::string_view())), word);
 }
-
-}  // namespace
 
 std::string_view trim_line(std::string_view text) {
   std::size_t begin = 0;
@@ -178,7 +183,7 @@ std::optional<std::string> find_user_constant(std::string_view text, std::string
       const std::string_view rest = trimmed.substr(6);
       const std::size_t end = rest.find(':');
       if (end != std::string_view::npos && support::trim_white_space(rest.substr(0, end)) == word) {
-        return constant_page(text, lines.start(), trimmed, word);
+        return constant_page_of_line(text, lines.start(), trimmed, word);
       }
     }
   }
@@ -218,7 +223,7 @@ std::optional<std::string> find_user_definition(std::string_view text, std::stri
     start = next;
   }
   if (constant_start != std::string_view::npos) {
-    return constant_page(text, constant_start, constant_line, word);
+    return constant_page_of_line(text, constant_start, constant_line, word);
   }
   return std::nullopt;
 }

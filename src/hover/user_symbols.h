@@ -2,6 +2,7 @@
 // no parser, no scopes, the first definition from the top wins.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,14 @@ std::optional<std::string> find_user_constant(std::string_view text, std::string
 // find_user_function and then find_user_constant give, found in one pass over the lines that looks at
 // little more than the first characters of each.
 std::optional<std::string> find_user_definition(std::string_view text, std::string_view word);
+
+// The page of the function whose definition line begins at byte `line_start` of `text`, as
+// find_user_function gives it when that line is the first to define `word`.
+std::string function_page(std::string_view text, std::size_t line_start, std::string_view word);
+
+// The page of the constant whose definition line begins at byte `line_start` of `text`, as
+// find_user_constant gives it when that line is the first to define `word`.
+std::string constant_page(std::string_view text, std::size_t line_start, std::string_view word);
 
 // trim_white_space from support/unicode.h, which decodes each character and looks its property up; here
 // ASCII characters are classified without either, so only non-ASCII characters at the ends cost a lookup.

@@ -2,13 +2,38 @@
 
 namespace tarnu::server {
 
+const hover::DefinitionIndex* DocumentMap::Document::definitions() const {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  if (!hovered_) {
+    hovered_ = true;
+    return nullptr;
+  }
+  if (!definitions_) {
+    definitions_ = std::make_unique<const hover::DefinitionIndex>(text_);
+  }
+  return definitions_.get();
+}
+
 const std::string* DocumentMap::Reader::find(std::string_view uri) const {
+  const Document* document = find_document(uri);
+  return document ? &document->text_ : nullptr;
+}
+
+const DocumentMap::Document* DocumentMap::Reader::find_document(std::string_view uri) const {
   auto it = map_.documents_.find(uri);
   return it == map_.documents_.end() ? nullptr : &it->second;
 }
 
 void DocumentMap::Writer::store(std::string uri, std::string text) {
-  map_.documents_.insert_or_assign(std::move(uri), std::move(text));
+  // Under the write lock no reader holds the index or the text, so both can go. The node stays where it is,
+  // as its mutex cannot move.
+  auto it = map_.documents_.find(uri);
+  if (it == map_.documents_.end()) {
+    it = map_.documents_.try_emplace(std::move(uri)).first;
+  }
+  it->second.definitions_.reset();
+  it->second.hovered_ = false;
+  it->second.text_ = std::move(text);
 }
 
 asio::awaitable<DocumentMap::Reader> DocumentMap::read() { co_return Reader(*this, co_await lock_.read()); }

@@ -14,9 +14,11 @@ asio::awaitable<std::optional<lsp::Hover>> Backend::hover(lsp::HoverParams param
 asio::awaitable<std::optional<hover::Page>> Backend::get_hover_information(const lsp::DocumentUri& uri,
                                                                            lsp::Position position) {
   auto reader = co_await documents_->read();
-  const std::string* text = reader.find(uri.href);
-  if (!text) co_return std::nullopt;
-  co_return hover::find_page(*text, position.line, position.character);
+  const DocumentMap::Document* document = reader.find_document(uri.href);
+  if (!document) co_return std::nullopt;
+  if (const hover::DefinitionIndex* index = document->definitions())
+    co_return hover::find_page(document->text(), *index, position.line, position.character);
+  co_return hover::find_page(document->text(), position.line, position.character);
 }
 
 }  // namespace tarnu::server

@@ -1,10 +1,14 @@
-// The one-pass definition scan against the line-by-line reference scans, and the line trim against the
-// trim by code point, on texts made to find where a shortcut could go wrong.
+// The one-pass definition scan and the index of definitions against the line-by-line reference scans, the
+// indexed hover against the scanning one, and the line trim against the trim by code point, on texts made to
+// find where a shortcut could go wrong.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "hover/definition_index.h"
+#include "hover/hover.h"
+#include "hover/lines.h"
 #include "hover/user_symbols.h"
 #include "support/unicode.h"
 
@@ -54,12 +58,99 @@ TEST(DefinitionScan, FindsWhatTheLineByLineScansFind) {
       "fn " NBSP "(",
       "fn (",
       "fn :(\nconst ():\n",
+      // Duplicates, and a name defined both ways: the first function wins, else the first constant, so an
+      // index must keep the first of each kind apart.
+      "const f: u8 = 1;\nfn f() {\n  one\n}\nconst f: u8 = 2;\nfn f() {\n  two\n}\n",
+      "fn g() {}\nconst g: u8 = 1;\nconst g: u16 = 2;\nfn g() { x }\n",
+      "// C\nconst C: u8 = 1;\n// D\nconst C: u8 = 2;\nconst C: u8 = 3",
+      // Nothing but the line's start counts: not comments, strings or braces.
+      "// fn f() {}\n/* const C: u8 */\nlet s = \"fn f() {\";\n{\n  fn f() { inner }\n}\nconst C: u8 = 0;\n",
+      // CRLF, a lone CR, and a last line without a line feed.
+      "fn f() {\r\n  a\r\n}\r\nconst C: u8 = 1;\r\n",
+      "const C: u8 = 1;\rfn f() {}\r\nfn g() {}",
+      "\n\n",
+      "\r\n\r\nconst C:",
   };
   const std::vector<std::string> words = {"f", "g", "C", "", ":", "()", "\xc3\xa9", NBSP "f"};
   for (const auto& text : texts) {
+    const DefinitionIndex index(text);
     for (const auto& word : words) {
-      EXPECT_EQ(find_user_definition(text, word), reference(text, word)) << "text: " << text << "\nword: " << word;
+      const std::optional<std::string> expected = reference(text, word);
+      EXPECT_EQ(find_user_definition(text, word), expected) << "text: " << text << "\nword: " << word;
+      EXPECT_EQ(index.find_user_definition(text, word), expected) << "text: " << text << "\nword: " << word;
     }
+  }
+}
+
+// A document of `copies` copies of a small contract whose names carry the copy's number, each defined twice
+// and once the other way, so that the index has to grow while keeping the first of each kind.
+std::string numbered_copies(int copies, std::string_view line_end) {
+  // "#" stands for the copy's number.
+  constexpr std::string_view copy[] = {"// The constant #", "const C#: u8 = 1;", "fn f#(a: u8) {",    "  a", "}",
+                                       "const f#: u8 = 0;", " \tfn f#() {}",     "const C#: u16 = 1;"};
+  std::string text;
+  for (int i = 0; i < copies; ++i) {
+    const std::string n = std::to_string(i);
+    for (const std::string_view line : copy) {
+      for (const char c : line) {
+        if (c == '#') {
+          text.append(n);
+        } else {
+          text.push_back(c);
+        }
+      }
+      text.append(line_end);
+    }
+  }
+  return text;
+}
+
+TEST(DefinitionIndex, FindsWhatTheScansFindInAManyNamedDocument) {
+  for (const std::string_view line_end : {"\n", "\r\n"}) {
+    const std::string text = numbered_copies(300, line_end);
+    const DefinitionIndex index(text);
+    for (const int i : {0, 1, 37, 150, 299, 300}) {
+      for (const char* name : {"C", "f"}) {
+        std::string word = name;
+        word += std::to_string(i);
+        EXPECT_EQ(index.find_user_definition(text, word), reference(text, word)) << word;
+      }
+    }
+  }
+}
+
+// Every line number, from before the first line to past the last, across several of the index's listed line
+// starts: the texts end with and without a line feed, with CRLF and with empty lines.
+TEST(DefinitionIndex, FindsEveryLineAsLineAtDoes) {
+  std::string long_text;
+  for (int i = 0; i < 100; ++i) {
+    long_text += i % 7 == 0 ? "\n" : "line " + std::to_string(i) + (i % 3 == 0 ? "\r\n" : "\n");
+  }
+  for (const std::string& text : {std::string(), std::string("\n"), std::string("a"), std::string("a\r\n"), long_text,
+                                  long_text + "last", numbered_copies(5, "\r\n")}) {
+    const DefinitionIndex index(text);
+    for (std::size_t n = 0; n < 140; ++n) {
+      EXPECT_EQ(index.line_at(text, n), line_at(text, n)) << testing::PrintToString(text) << " line " << n;
+    }
+  }
+}
+
+// The indexed hover against the scanning one at every byte of every line, and one past each line's end.
+TEST(DefinitionIndex, HoversAsTheScanDoesEverywhere) {
+  for (const std::string& text :
+       {numbered_copies(40, "\n"), numbered_copies(3, "\r\n"),
+        std::string("const u8: u8 = 1;\nfn u256() {\n  u8\n}\nlet x: u8 = witness::C0;\nconst C0: u8 = 2;\n"),
+        std::string(NBSP "fn \xc3\xa9t\xc3\xa9() {}\n\xc3\xa9t\xc3\xa9()")}) {
+    const DefinitionIndex index(text);
+    Lines lines(text);
+    std::uint32_t line = 0;
+    for (auto content = lines.next(); content; content = lines.next(), ++line) {
+      for (std::uint32_t character = 0; character <= content->size(); ++character) {
+        EXPECT_EQ(find_page(text, index, line, character), find_page(text, line, character))
+            << testing::PrintToString(text) << " at " << line << ':' << character;
+      }
+    }
+    EXPECT_EQ(find_page(text, index, line, 0), std::nullopt);
   }
 }
 
