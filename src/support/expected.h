@@ -17,7 +17,7 @@ struct Failure {
 
 template <class T> class [[nodiscard]] Expected {
  public:
-  Expected(T value) : state_(std::in_place_index<0>, std::move(value)) {}        // NOLINT: a value is success
+  Expected(T value) : state_(std::in_place_index<0>, std::move(value)) {}            // NOLINT: a value is success
   Expected(Failure failure) : state_(std::in_place_index<1>, std::move(failure)) {}  // NOLINT
 
   explicit operator bool() const { return state_.index() == 0; }
