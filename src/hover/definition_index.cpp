@@ -48,8 +48,8 @@ DefinitionIndex::DefinitionIndex(std::string_view text) {
   }
   slots_.resize(slots);
 
-  // The same walk as find_user_definition's: a line whose first non-blank character is not "f", "c" or beyond
-  // ASCII defines nothing, and is passed over once its end is found.
+  // Every line is walked once: a line whose first non-blank character is not "f", "c" or beyond ASCII
+  // defines nothing, and is passed over once its end is found.
   const char* const data = text.data();
   const std::size_t size = text.size();
   std::size_t line = 0;

@@ -6,6 +6,7 @@
 
 #include "hover/doc_comment.h"
 #include "hover/lines.h"
+#include "support/find_text.h"
 #include "support/unicode.h"
 
 namespace tarnu::hover {
@@ -13,10 +14,8 @@ namespace {
 
 constexpr std::size_t kShownBodyLines = 10;
 
-// The ASCII characters of the White_Space property, the line feed aside.
-bool is_ascii_blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
-
-bool is_ascii_white_space(unsigned char c) { return is_ascii_blank(c) || c == '\n'; }
+// The ASCII characters of the White_Space property.
+bool is_ascii_white_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Whether the trimmed line `trimmed` reads "<keyword><name><delimiter>..." with `word` as its name, white
 // space around the name allowed.
@@ -190,37 +189,31 @@ std::optional<std::string> find_user_constant(std::string_view text, std::string
   return std::nullopt;
 }
 
-// The fast scan. Only a line whose first non-blank character is "f", "c" or not ASCII can define
-// anything, so every other line is passed over as soon as that character is seen.
+// The fast search. A line can only define `word` if it holds it, so the lines looked at are those where the
+// word occurs, found by a substring search that runs far faster than the lines can be walked; each such
+// line is then judged as a whole, as the reference scans judge it. The first function wins, else the first
+// constant, as there.
 std::optional<std::string> find_user_definition(std::string_view text, std::string_view word) {
   const char* const data = text.data();
   const std::size_t size = text.size();
   std::size_t constant_start = std::string_view::npos;
   std::string_view constant_line;
-  std::size_t start = 0;
-  while (start < size) {
-    std::size_t first = start;
-    while (first < size && is_ascii_blank(static_cast<unsigned char>(data[first]))) {
-      ++first;
+  std::size_t from = 0;  // where the lines not yet judged begin
+  while (from < size) {
+    const std::size_t at = support::find_text(text, word, from);
+    if (at == std::string_view::npos) break;
+    const std::size_t before = at > from ? text.rfind('\n', at - 1) : std::string_view::npos;
+    const std::size_t start = before == std::string_view::npos || before < from ? from : before + 1;
+    const auto* feed = static_cast<const char*>(std::memchr(data + at, '\n', size - at));
+    std::size_t end = feed ? static_cast<std::size_t>(feed - data) : size;
+    from = feed ? end + 1 : size;
+    if (feed && end > start && data[end - 1] == '\r') --end;
+    const std::string_view trimmed = trim_line(text.substr(start, end - start));
+    if (declares(trimmed, "fn ", '(', word)) return function_page(text, start, word);
+    if (constant_start == std::string_view::npos && declares(trimmed, "const ", ':', word)) {
+      constant_start = start;
+      constant_line = trimmed;
     }
-    const unsigned char c = first < size ? static_cast<unsigned char>(data[first]) : '\n';
-    const auto* feed = static_cast<const char*>(std::memchr(data + first, '\n', size - first));
-    const std::size_t next = feed ? static_cast<std::size_t>(feed - data) + 1 : size;
-    if (c == 'f' || c == 'c' || c >= 0x80) {
-      std::size_t end = feed ? next - 1 : size;
-      if (feed && end > start && data[end - 1] == '\r') {
-        --end;
-      }
-      const std::string_view trimmed = trim_line(text.substr(start, end - start));
-      if (declares(trimmed, "fn ", '(', word)) {
-        return function_page(text, start, word);
-      }
-      if (constant_start == std::string_view::npos && declares(trimmed, "const ", ':', word)) {
-        constant_start = start;
-        constant_line = trimmed;
-      }
-    }
-    start = next;
   }
   if (constant_start != std::string_view::npos) {
     return constant_page_of_line(text, constant_start, constant_line, word);

@@ -19,8 +19,7 @@ std::optional<std::string> find_user_function(std::string_view text, std::string
 std::optional<std::string> find_user_constant(std::string_view text, std::string_view word);
 
 // The page of the first function of `text` named `word`, else of its first constant named `word`: what
-// find_user_function and then find_user_constant give, found in one pass over the lines that looks at
-// little more than the first characters of each.
+// find_user_function and then find_user_constant give, found by judging only the lines where `word` occurs.
 std::optional<std::string> find_user_definition(std::string_view text, std::string_view word);
 
 // The page of the function whose definition line begins at byte `line_start` of `text`, as

@@ -70,6 +70,12 @@ TEST(DefinitionScan, FindsWhatTheLineByLineScansFind) {
       "const C: u8 = 1;\rfn f() {}\r\nfn g() {}",
       "\n\n",
       "\r\n\r\nconst C:",
+      // The word used before its definition, several times on one line, inside longer names, and as the
+      // last bytes of the text: each line that holds it is judged once, as a whole.
+      "let y = f(f(1));\nconst f: u8 = f;\nfn f() {}\n",
+      "ffn f(\nfn ff(\nfn  f  (\n",
+      "fn g(f",
+      "C\nCC: const C: u8\n  const C : u8 = C;",
   };
   const std::vector<std::string> words = {"f", "g", "C", "", ":", "()", "\xc3\xa9", NBSP "f"};
   for (const auto& text : texts) {
