@@ -10,6 +10,8 @@
 #include <optional>
 #include <string_view>
 
+#include "support/find_text.h"
+
 namespace tarnu::hover {
 
 // The lines of a text from the top, one at a time.
@@ -71,8 +73,8 @@ class LinesAbove {
 // Line number `index` of `text`, or nothing when the text has no such line.
 inline std::optional<std::string_view> line_at(std::string_view text, std::size_t index) {
   std::size_t start = 0;
-  for (; index > 0; --index) {
-    const std::size_t feed = text.find('\n', start);
+  if (index > 0) {
+    const std::size_t feed = support::find_nth(text, '\n', index);
     if (feed == std::string_view::npos) {
       return std::nullopt;
     }

@@ -11,4 +11,8 @@ namespace tarnu::support {
 // match are compared whole; a word of a document is found at several bytes per instruction.
 std::size_t find_text(std::string_view haystack, std::string_view needle, std::size_t from = 0) noexcept;
 
+// Where the `count`-th occurrence of `byte` in `text` is (counting from 1), or npos when there are fewer:
+// the start of line `count` is just after the `count`-th line feed. Bytes are counted sixteen at a time.
+std::size_t find_nth(std::string_view text, char byte, std::size_t count) noexcept;
+
 }  // namespace tarnu::support

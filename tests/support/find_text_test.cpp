@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace tarnu::support {
 namespace {
@@ -33,6 +34,21 @@ TEST(FindText, FindsAWordAtTheVeryEndOfALongText) {
   EXPECT_EQ(find_text(text, "fn g"), std::string_view::npos);
   EXPECT_EQ(find_text(text, "ff", 999), 999u);
   EXPECT_EQ(find_text(text, "", text.size()), text.size());
+}
+
+TEST(FindNth, AgreesWithCountingByteByByte) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text(random() % 100, 'a');
+    for (char& c : text) c = random() % 3 == 0 ? '\n' : 'a';
+    std::vector<std::size_t> feeds;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (text[i] == '\n') feeds.push_back(i);
+    for (std::size_t count = 0; count <= feeds.size() + 1; ++count) {
+      const std::size_t expected = count == 0 || count > feeds.size() ? std::string_view::npos : feeds[count - 1];
+      ASSERT_EQ(find_nth(text, '\n', count), expected) << testing::PrintToString(text) << " count " << count;
+    }
+  }
 }
 
 }  // namespace
