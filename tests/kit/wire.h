@@ -30,6 +30,8 @@ class FrameCutter {
 
 // `text` as a JSON string literal, quotes included: `"` and `\` escaped, the control characters as \b \t \n
 // \f \r or \u00xx, everything else as it stands.
+// Written apart from the server's own writer on purpose: the cases that name a page through it check that
+// writer, so they must not share its mistakes.
 std::string json_string(std::string_view text);
 
 }  // namespace tarnu::kit
