@@ -16,19 +16,6 @@ bool is_ascii_blank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r
 
 std::uint32_t hash_of(std::string_view name) { return static_cast<std::uint32_t>(std::hash<std::string_view>{}(name)); }
 
-// The name that the trimmed line `trimmed` defines when it reads "<keyword><name><delimiter>...".
-std::optional<std::string_view> defined_name(std::string_view trimmed, std::string_view keyword, char delimiter) {
-  if (!trimmed.starts_with(keyword)) {
-    return std::nullopt;
-  }
-  const std::string_view rest = trimmed.substr(keyword.size());
-  const std::size_t end = rest.find(delimiter);
-  if (end == std::string_view::npos) {
-    return std::nullopt;
-  }
-  return trim_line(rest.substr(0, end));
-}
-
 std::string_view line_from(std::string_view text, std::size_t start) {
   Lines lines(text.substr(start));
   return lines.next().value_or(std::string_view());

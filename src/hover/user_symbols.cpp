@@ -17,15 +17,8 @@ constexpr std::size_t kShownBodyLines = 10;
 // The ASCII characters of the White_Space property.
 bool is_ascii_white_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Whether the trimmed line `trimmed` reads "<keyword><name><delimiter>..." with `word` as its name, white
-// space around the name allowed.
 bool declares(std::string_view trimmed, std::string_view keyword, char delimiter, std::string_view word) {
-  if (!trimmed.starts_with(keyword)) {
-    return false;
-  }
-  const std::string_view rest = trimmed.substr(keyword.size());
-  const std::size_t end = rest.find(delimiter);
-  return end != std::string_view::npos && trim_line(rest.substr(0, end)) == word;
+  return defined_name(trimmed, keyword, delimiter) == word;
 }
 
 // Goes through the braces of `text` from `depth` on; true as soon as the depth comes down to 0, which
@@ -133,6 +126,18 @@ std::string function_page(std::string_view text, std::size_t line_start, std::st
     page += "```\n";
   }
   return page;
+}
+
+std::optional<std::string_view> defined_name(std::string_view trimmed, std::string_view keyword, char delimiter) {
+  if (!trimmed.starts_with(keyword)) {
+    return std::nullopt;
+  }
+  const std::string_view rest = trimmed.substr(keyword.size());
+  const std::size_t end = rest.find(delimiter);
+  if (end == std::string_view::npos) {
+    return std::nullopt;
+  }
+  return trim_line(rest.substr(0, end));
 }
 
 std::string constant_page(std::string_view text, std::size_t line_start, std::string_view word) {

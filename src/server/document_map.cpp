@@ -14,12 +14,7 @@ const hover::DefinitionIndex* DocumentMap::Document::definitions() const {
   return definitions_.get();
 }
 
-const std::string* DocumentMap::Reader::find(std::string_view uri) const {
-  const Document* document = find_document(uri);
-  return document ? &document->text_ : nullptr;
-}
-
-const DocumentMap::Document* DocumentMap::Reader::find_document(std::string_view uri) const {
+const DocumentMap::Document* DocumentMap::Reader::find(std::string_view uri) const {
   auto it = map_.documents_.find(uri);
   return it == map_.documents_.end() ? nullptr : &it->second;
 }

@@ -39,11 +39,8 @@ class DocumentMap {
 
   class Reader {
    public:
-    // The stored text, read in place while the lock is held; null when the URI was never stored.
-    const std::string* find(std::string_view uri) const;
-
-    // The stored document, for what needs more than its text; null when the URI was never stored.
-    const Document* find_document(std::string_view uri) const;
+    // The stored document, read in place while the lock is held; null when the URI was never stored.
+    const Document* find(std::string_view uri) const;
 
    private:
     friend class DocumentMap;

@@ -14,7 +14,7 @@ asio::awaitable<std::optional<lsp::Hover>> Backend::hover(lsp::HoverParams param
 asio::awaitable<std::optional<hover::Page>> Backend::get_hover_information(const lsp::DocumentUri& uri,
                                                                            lsp::Position position) {
   auto reader = co_await documents_->read();
-  const DocumentMap::Document* document = reader.find_document(uri.href);
+  const DocumentMap::Document* document = reader.find(uri.href);
   if (!document) co_return std::nullopt;
   if (const hover::DefinitionIndex* index = document->definitions())
     co_return hover::find_page(document->text(), *index, position.line, position.character);

@@ -29,7 +29,7 @@ struct Pages {
 
 asio::awaitable<Pages> hover_at(DocumentMap& map, std::uint32_t line, std::uint32_t character) {
   auto reader = co_await map.read();
-  const DocumentMap::Document* document = reader.find_document(kUri);
+  const DocumentMap::Document* document = reader.find(kUri);
   EXPECT_NE(document, nullptr);
   if (!document) co_return Pages{};
   Pages pages;
