@@ -57,8 +57,11 @@ Params Params::from_text(std::string text) {
     auto parsed = read_json(text);  // a scalar costs no more as a tree
     return Params(parsed ? std::move(parsed->value) : json());
   }
+  // Trimmed in place: the text of deeply nested params may be many MiB, and one copy is enough.
+  text.erase(end + 1);
+  text.erase(0, begin);
   Params params;
-  params.text_ = text.substr(begin, end + 1 - begin);
+  params.text_ = std::move(text);
   return params;
 }
 
