@@ -15,9 +15,18 @@
 #include "jsonrpc/json_reader_strings.h"
 
 namespace tarnu::jsonrpc {
+namespace {
+
+// Replies that may queue for the writer between two of its turns while it is not writing; it takes them
+// all at its next turn, and the limit on work in progress keeps the figure far below this.
+constexpr std::size_t replies_between_writes = 1024;
+
+}  // namespace
 
 Outbound::Outbound(const asio::any_io_executor& executor, std::size_t notification_capacity)
-    : writer_wakeup_(executor), replies_(0, writer_wakeup_), notifications_(notification_capacity, writer_wakeup_) {}
+    : writer_wakeup_(executor),
+      replies_(replies_between_writes, writer_wakeup_),
+      notifications_(notification_capacity, writer_wakeup_) {}
 
 asio::awaitable<bool> Outbound::notify(std::string message) {
   co_return co_await notifications_.push(std::move(message));
@@ -46,8 +55,10 @@ class Connection {
   asio::awaitable<void> read_loop();
   asio::awaitable<void> run_loop();
   asio::awaitable<void> write_loop();
+  void start_ready();
   void start(WorkItem item);
-  asio::awaitable<void> deliver(std::optional<std::string> reply);
+  void finished_one();
+  asio::awaitable<void> deliver(std::string reply);
   asio::awaitable<void> flush(std::string& out);
 
   ByteSource& source_;
@@ -57,7 +68,7 @@ class Connection {
   ConnectionLimits limits_;
   asio::any_io_executor executor_;
 
-  support::Signal runner_wakeup_;  // new work, or a work item finished
+  support::Signal runner_wakeup_;  // new work, or the last work item finished
   support::AsyncQueue<WorkItem> work_;
   std::size_t in_progress_ = 0;
   bool output_broken_ = false;  // the sink failed: stop reading, drop what would be written
@@ -114,16 +125,34 @@ asio::awaitable<void> Connection::read_loop() {
   work_.close(false);  // what is queued still runs
 }
 
+// Starts the work that the reader queues, once the reader waits: every message of one read has been
+// dispatched by then, so a request cancelled in the same read never starts. Later work starts as earlier
+// work finishes (finished_one), without waking this loop, which otherwise waits for the end.
 asio::awaitable<void> Connection::run_loop() {
-  while (auto item = co_await work_.pop()) {
-    while (in_progress_ >= limits_.in_progress) co_await runner_wakeup_.wait();
-    start(std::move(*item));
+  for (;;) {
+    start_ready();
+    if (work_.finished() && in_progress_ == 0) break;
+    co_await runner_wakeup_.wait();
   }
-  while (in_progress_ > 0) co_await runner_wakeup_.wait();
   // The reader has handed over its last reply before closing the work queue, so no reply is left to come.
   outbound_.replies_.close(false);
   // Notifications sent by the work that has run are still written; none can follow.
   outbound_.notifications_.close(false);
+}
+
+// In arrival order, as far as the limit on work in progress allows.
+void Connection::start_ready() {
+  while (in_progress_ < limits_.in_progress) {
+    auto item = work_.try_pop();
+    if (!item) break;
+    start(std::move(*item));
+  }
+}
+
+void Connection::finished_one() {
+  --in_progress_;
+  start_ready();
+  if (in_progress_ == 0 && work_.finished()) runner_wakeup_.notify();
 }
 
 void Connection::start(WorkItem item) {
@@ -131,7 +160,10 @@ void Connection::start(WorkItem item) {
   auto cancel = std::move(item.cancel);
   auto done = [this, cancel](std::exception_ptr fault, std::optional<std::string> reply) {
     if (fault && !fault_) fault_ = fault;
-    asio::co_spawn(executor_, deliver(std::move(reply)), asio::detached);
+    // The reply joins the writer's queue at once unless the writer is busy writing; then it waits its turn
+    // in a coroutine of its own, so that cancelling the work item can never lose it.
+    if (!reply || outbound_.replies_.try_push(*reply)) return finished_one();
+    asio::co_spawn(executor_, deliver(std::move(*reply)), asio::detached);
   };
   if (cancel) {
     asio::co_spawn(executor_, std::move(item.task), asio::bind_cancellation_slot(cancel->slot(), std::move(done)));
@@ -140,11 +172,9 @@ void Connection::start(WorkItem item) {
   }
 }
 
-// Hands the reply to the writer outside the work item, so that cancelling the item can never lose it.
-asio::awaitable<void> Connection::deliver(std::optional<std::string> reply) {
-  if (reply) co_await outbound_.replies_.push(std::move(*reply));
-  --in_progress_;
-  runner_wakeup_.notify();
+asio::awaitable<void> Connection::deliver(std::string reply) {
+  co_await outbound_.replies_.push(std::move(reply));
+  finished_one();
 }
 
 asio::awaitable<void> Connection::write_loop() {
@@ -188,6 +218,9 @@ asio::awaitable<void> Connection::write_loop() {
 }
 
 asio::awaitable<void> Connection::flush(std::string& out) {
+  // While a write waits for the editor to read, replies are handed over one by one, so that work waits
+  // for the writer, and the reader for the work: the editor's pace is the server's.
+  outbound_.replies_.set_capacity(0);
   try {
     co_await sink_.write_all(out);
   } catch (const std::system_error&) {
@@ -195,6 +228,7 @@ asio::awaitable<void> Connection::flush(std::string& out) {
     output_broken_ = true;
     source_.stop();
   }
+  outbound_.replies_.set_capacity(replies_between_writes);
   out.clear();
   if (out.capacity() > 1024 * 1024) out.shrink_to_fit();
 }

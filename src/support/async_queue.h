@@ -50,6 +50,17 @@ template <class T> class AsyncQueue {
     co_return taken;
   }
 
+  // Queues `item` only if that needs no waiting; otherwise leaves it with the caller and returns false.
+  bool try_push(T& item) {
+    if (closed_ || !blocked_.empty() || items_.size() >= capacity_) return false;
+    items_.push_back(std::move(item));
+    consumer_.notify();
+    return true;
+  }
+
+  // How many items may wait in the queue before producers wait; a lower figure lets those already queued stay.
+  void set_capacity(std::size_t capacity) { capacity_ = capacity; }
+
   // Takes the oldest item, if there is one, and lets the first waiting producer in.
   std::optional<T> try_pop() {
     std::optional<T> item;

@@ -31,9 +31,13 @@ class EchoHandler final : public MessageHandler {
 
   bool accepts_messages() const override { return true; }
   void on_response(Response) override {}
-  WorkItem dispatch(Call call) override { return {work(std::move(call)), nullptr}; }
+  WorkItem dispatch(Call call) override {
+    ++dispatched;
+    return {work(std::move(call)), nullptr};
+  }
 
   support::Signal gate;
+  int dispatched = 0;
   int running = 0;
   int most_running = 0;
   int held = 0;
@@ -155,6 +159,53 @@ TEST(Connection, ReadyRepliesShareWrites) {
   loop.run();
   EXPECT_EQ(sink.frame_count(), 200u);
   EXPECT_LT(sink.writes(), 20u);  // 200 replies of ~60 bytes: a handful of 8 KiB batches, not one write each
+}
+
+// A sink whose writes wait until it is opened: an editor that has stopped reading what the server writes.
+class StalledSink final : public ByteSink {
+ public:
+  explicit StalledSink(const asio::any_io_executor& executor) : opened_(executor) {}
+  asio::awaitable<void> write_all(std::span<const char> bytes) override {
+    while (!open_) co_await opened_.wait();
+    bytes_.append(bytes.data(), bytes.size());
+  }
+  void open() {
+    open_ = true;
+    opened_.notify();
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  support::Signal opened_;
+  bool open_ = false;
+  std::string bytes_;
+};
+
+TEST(Connection, AnEditorThatStopsReadingStopsTheReader) {
+  asio::io_context loop(1);
+  const int calls = 2000;
+  std::string input;  // replies of 2 KB each, so that the writer's batch fills after a hundred or so
+  for (int i = 1; i <= calls; ++i) input += call(i, std::string(2000, 'x'));
+  kit::MemorySource source(loop.get_executor(), input);
+  StalledSink sink(loop.get_executor());
+  EchoHandler handler(loop.get_executor());
+  Outbound outbound(loop.get_executor());
+  asio::co_spawn(loop, run_connection(source, sink, handler, outbound, {.in_progress = 4, .waiting = 100}),
+                 [](std::exception_ptr e) {
+                   if (e) std::rethrow_exception(e);
+                 });
+  loop.poll();
+  // Replies wait for the stalled write, work waits for its replies to be taken, and the reader for the
+  // queue of work: what was read is bounded by the queue and the work in progress, not by the input.
+  EXPECT_LT(handler.dispatched, 600);
+  EXPECT_GT(handler.dispatched, 100);
+
+  sink.open();
+  loop.restart();
+  loop.run();
+  EXPECT_EQ(handler.dispatched, calls);
+  kit::FrameCutter cutter;
+  EXPECT_EQ(cutter.feed(sink.bytes()).size(), static_cast<std::size_t>(calls));
 }
 
 TEST(Connection, NotificationsGoOutBetweenReplies) {
