@@ -101,11 +101,21 @@ asio::awaitable<std::size_t> FdSource::read_some(std::span<char> buffer) {
     if (result.count < 0) fail(result.error, "read");
     co_return static_cast<std::size_t>(result.count);
   }
-  // Read first and wait only when there is nothing: a burst of messages is taken without any waiting.
+  // Read first and wait only when there is nothing: a burst of messages is taken without any waiting. After
+  // a read that left room in the buffer, the descriptor was empty a moment ago, so the next read would most
+  // likely find nothing: waiting first saves that system call, and costs one only when more had come.
   for (;;) {
     if (stopped_) co_return 0;
+    if (drained_) {
+      drained_ = false;
+      co_await waiter_->wait(asio::posix::descriptor_base::wait_read);
+      continue;
+    }
     ssize_t n = ::read(fd_, buffer.data(), buffer.size());
-    if (n >= 0) co_return static_cast<std::size_t>(n);
+    if (n >= 0) {
+      drained_ = n > 0 && static_cast<std::size_t>(n) < buffer.size();
+      co_return static_cast<std::size_t>(n);
+    }
     if (errno == EINTR) continue;
     if (!would_block(errno)) fail(errno, "read");
     co_await waiter_->wait(asio::posix::descriptor_base::wait_read);

@@ -51,6 +51,7 @@ class FdSource final : public ByteSource {
   std::unique_ptr<ReadinessWaiter> waiter_;
   bool settled_ = false;
   bool stopped_ = false;
+  bool drained_ = false;  // the last read took less than it asked for: the descriptor had nothing more then
 };
 
 // Writing to a pipe whose reader has gone raises SIGPIPE on the writing thread, which for a pipe is the
