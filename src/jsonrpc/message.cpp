@@ -123,6 +123,22 @@ class DirectReader {
     p_ = read_string_contents(p_ + 1, end_, out);
     return p_ != nullptr;
   }
+  // A string as a view: of the input itself when it is printable ASCII without escapes, which is then its own
+  // contents, else of `scratch`, which holds them decoded.
+  bool string_view(std::string_view& out, std::string& scratch) {
+    if (!at('"')) return false;
+    const char* start = p_ + 1;
+    const char* q = start;
+    while (q < end_ && *q >= 0x20 && *q <= 0x7e && *q != '"' && *q != '\\') ++q;
+    if (q < end_ && *q == '"') {
+      out = std::string_view(start, static_cast<std::size_t>(q - start));
+      p_ = q + 1;
+      return true;
+    }
+    if (!string(scratch)) return false;
+    out = scratch;
+    return true;
+  }
   bool id(std::optional<Id>& out);
 
   const char* p_;
@@ -167,12 +183,13 @@ std::optional<Call> DirectReader::read() {
   bool seen_method = false;
   bool seen_params = false;
   bool seen_id = false;
-  std::string name;
-  std::string version;
+  std::string scratch;
+  std::string_view name;
+  std::string_view version;
   std::string_view params;
   for (;;) {
     skip_whitespace();
-    if (!string(name)) return std::nullopt;  // an empty object too: no version
+    if (!string_view(name, scratch)) return std::nullopt;  // an empty object too: no version
     skip_whitespace();
     if (!at(':')) return std::nullopt;
     ++p_;
@@ -185,7 +202,7 @@ std::optional<Call> DirectReader::read() {
     if (!seen || *seen) return std::nullopt;  // another member, or one repeated
     *seen = true;
     if (seen == &seen_version) {
-      if (!string(version) || version != "2.0") return std::nullopt;
+      if (!string_view(version, scratch) || version != "2.0") return std::nullopt;
     } else if (seen == &seen_method) {
       if (!string(call.method)) return std::nullopt;
     } else if (seen == &seen_id) {

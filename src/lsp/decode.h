@@ -131,7 +131,7 @@ std::string describe_value(const json* value);
 // "an array of N elements", in words.
 std::string array_text(std::size_t size);
 // Whether `text` parses as a URL; gives its normalised form.
-std::optional<std::string> normalized_uri(const std::string& text);
+std::optional<std::string> normalized_uri(std::string_view text);
 // "a, b or c", with repeated names said once.
 std::string alternatives_text(std::initializer_list<std::string> names);
 

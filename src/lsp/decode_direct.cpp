@@ -110,8 +110,20 @@ class PlainReader {
   }
 
   bool uri(DocumentUri& out) {
-    std::string text;
-    if (!string(text)) return false;
+    if (!at('"')) return false;
+    // Without escapes, the text between the quotes is the string itself (the text is known to be JSON).
+    const char* start = p_ + 1;
+    const char* close = start;
+    while (close < end_ && *close != '"' && *close != '\\') ++close;
+    std::string decoded;
+    std::string_view text;
+    if (close < end_ && *close == '"') {
+      text = std::string_view(start, static_cast<std::size_t>(close - start));
+      p_ = close + 1;
+    } else {
+      if (!string(decoded)) return false;
+      text = decoded;
+    }
     auto href = normalized_uri(text);
     if (!href) return false;
     out.href = std::move(*href);

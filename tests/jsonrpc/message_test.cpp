@@ -241,6 +241,9 @@ const std::string envelope_bodies[] = {
     "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"m\\u0000\"}",
     "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"m\tn\"}",
     "{\"jsonrpc\":\"2.0\",\"id\":1,\"k\xff\":1}",
+    "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\x7f\":1}",
+    "{\"jsonrpc\":\"2.0\",\"id\":1,\"m\xc3\xa9thod\":1}",
+    "{\"jsonrpc\":\"2.0\x7f\",\"id\":1}",
 };
 
 TEST(DecodeMessage, DirectReadingGivesWhatTheGenericDecoderGives) {

@@ -59,6 +59,7 @@ const std::string tricky_params[] = {
     params(R"("textDocument":{"uri":"FILE:///w/../a.simf"},)" + position),
     params(R"("textDocument":{"uri":"file:\/\/\/w\/a.simf"},)" + position),
     params(R"("textDocument":{"uri":"file:///w/\u00e9.simf"},)" + position),
+    params(R"("textDocument":{"uri":"file:///w/é a.simf"},)" + position),
     params(R"("textDocument":{"uri":7},)" + position),
     // progress tokens
     params(uri + "," + position + R"(,"workDoneToken":null)"),
