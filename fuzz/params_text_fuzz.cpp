@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // In a message, params kept as text are accepted and refused exactly as when read whole.
   const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"m","params":)" + text + "}";
-  auto whole = jsonrpc::decode_message(body, 1 << 20);
-  auto held = jsonrpc::decode_message(body, 0);
+  auto whole = jsonrpc::decode_message_generic(body, 1 << 20);
+  auto held = jsonrpc::decode_message_generic(body, 0);
   if (whole.index() != held.index()) fail("a message decodes differently with its params held as text");
   if (!parsed) return 0;
 

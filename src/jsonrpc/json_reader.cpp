@@ -17,6 +17,7 @@ class Reader {
       : p_(text.data()), end_(text.data() + text.size()), text_member_(text_member) {}
 
   bool read(ParsedJson& out);
+  const char* skip() { return skip_value() ? p_ : nullptr; }
 
  private:
   void skip_whitespace() {
@@ -260,6 +261,10 @@ std::optional<ParsedJson> read_json(std::string_view text, std::optional<TextMem
   ParsedJson parsed;
   if (!Reader(text, text_member).read(parsed)) return std::nullopt;
   return parsed;
+}
+
+const char* skip_json_value(const char* p, const char* end) {
+  return Reader(std::string_view(p, static_cast<std::size_t>(end - p)), std::nullopt).skip();
 }
 
 }  // namespace tarnu::jsonrpc

@@ -32,4 +32,9 @@ struct TextMember {
 // Nothing when `text` is not exactly one JSON value (surrounding whitespace aside) or is not valid UTF-8.
 std::optional<ParsedJson> read_json(std::string_view text, std::optional<TextMember> text_member = std::nullopt);
 
+// Checks the one JSON value that starts at `p` (after any whitespace) as read_json would read it, building
+// nothing, and gives where it ends; null when no valid value starts there. Input is never given back while
+// it is checked, so whoever called can still read all of it again.
+const char* skip_json_value(const char* p, const char* end);
+
 }  // namespace tarnu::jsonrpc

@@ -35,6 +35,8 @@ class Params {
   static Params from_text(std::string text);
 
   bool held_as_text() const { return !tree_; }
+  // The text, when held as text: one valid JSON container, without whitespace around it.
+  std::string_view text() const { return text_; }
   bool is_null() const { return tree_ && tree_->is_null(); }
   bool is_array() const;
   bool is_object() const;
@@ -93,8 +95,19 @@ Error invalid_request();
 // Decodes one message body; `tree_depth` is how deep params nest before they are kept as text. The result is a Call, a
 // Response, or the Error that the editor is answered with (ParseError for text that is not JSON, InvalidRequest for
 // JSON that is not a message).
+//
+// A small plain request or notification is read by decode_call_direct, without a tree; everything else, and
+// whatever that reader does not take, by decode_message_generic, the reference: both give the same Call (params
+// the direct reader holds as text, whatever their depth).
 using Decoded = std::variant<Call, Response, Error>;
 Decoded decode_message(std::string_view body, std::size_t tree_depth = params_tree_depth);
+Decoded decode_message_generic(std::string_view body, std::size_t tree_depth = params_tree_depth);
+
+// The Call of a body that is a small JSON object of the members jsonrpc ("2.0"), id (null, a string or an integer
+// of 64 bits), method (a string) and params (any value; containers held as text), each at most once, read
+// straight from the text. Nothing for anything else, which then goes to the generic decoder untouched: this
+// reader gives back no input, and gives no errors of its own.
+std::optional<Call> decode_call_direct(std::string_view body);
 
 // The JSON text of a result, encoded ahead of its reply (compact, as write_json writes it): made for one
 // reply, or shared, immutable, by every reply that carries the same constant result.

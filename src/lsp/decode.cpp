@@ -55,7 +55,7 @@ std::string describe_value(const json* value) {
 
 // Editors send the same few URIs over and over, so the last ones are kept with their normalised form
 // (or its absence), one small table per thread. Normalising depends on nothing but the text.
-std::optional<std::string> normalized_uri(const std::string& text) {
+std::optional<std::string> normalized_uri(std::string_view text) {
   struct Entry {
     std::string text;
     std::optional<std::string> href;
@@ -69,7 +69,7 @@ std::optional<std::string> normalized_uri(const std::string& text) {
   }
   auto href = support::normalize_url(text);
   if (text.size() <= kLongest && !text.empty()) {
-    recent[next] = {text, href};
+    recent[next] = {std::string(text), href};
     next = (next + 1) % kEntries;
   }
   return href;

@@ -15,6 +15,7 @@ namespace tarnu::lsp {
 // A document URI, already normalised as a URL; its text is the key of the document.
 struct DocumentUri {
   std::string href;
+  friend bool operator==(const DocumentUri&, const DocumentUri&) = default;
 };
 
 // Accepts any JSON value and keeps nothing of it (LSPAny where the server reads nothing).
@@ -30,6 +31,7 @@ using ProgressToken = std::variant<Integer, std::string>;
 struct Position {
   UInteger line = 0;
   UInteger character = 0;
+  friend bool operator==(const Position&, const Position&) = default;
 };
 
 struct Range {
@@ -39,6 +41,7 @@ struct Range {
 
 struct TextDocumentIdentifier {
   DocumentUri uri;
+  friend bool operator==(const TextDocumentIdentifier&, const TextDocumentIdentifier&) = default;
 };
 
 struct VersionedTextDocumentIdentifier {
@@ -98,11 +101,13 @@ struct HoverParams {
   TextDocumentIdentifier textDocument;
   Position position;
   std::optional<ProgressToken> workDoneToken;
+  friend bool operator==(const HoverParams&, const HoverParams&) = default;
 };
 
 struct CompletionContext {
   UInteger triggerKind = 0;
   std::optional<std::string> triggerCharacter;
+  friend bool operator==(const CompletionContext&, const CompletionContext&) = default;
 };
 
 struct CompletionParams {
@@ -111,10 +116,12 @@ struct CompletionParams {
   std::optional<ProgressToken> workDoneToken;
   std::optional<ProgressToken> partialResultToken;
   std::optional<CompletionContext> context;
+  friend bool operator==(const CompletionParams&, const CompletionParams&) = default;
 };
 
 struct CancelParams {
   std::variant<Integer, std::string> id;
+  friend bool operator==(const CancelParams&, const CancelParams&) = default;
 };
 
 // ---- Results ----

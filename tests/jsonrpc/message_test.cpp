@@ -7,6 +7,7 @@
 #include "jsonrpc/json_reader_strings.h"
 #include "jsonrpc/json_text.h"
 #include "jsonrpc/message.h"
+#include "kit/decoded.h"
 
 namespace tarnu::jsonrpc {
 namespace {
@@ -129,12 +130,12 @@ TEST(Params, HeldAsTextAnswerAsTheTree) {
   }
 }
 
-// Params nested past a depth are held as text, and the message decodes otherwise as before.
+// The generic decoder holds params nested past a depth as text, and decodes the message otherwise as before.
 TEST(DecodeMessage, DeepParamsAreHeldAsText) {
   for (const auto& params : tricky_texts) {
     std::string body = R"({"jsonrpc":"2.0","id":1,"method":"m","params":)" + params + "}";
-    auto whole = decode_message(body, 1000);
-    auto held = decode_message(body, 0);
+    auto whole = decode_message_generic(body, 1000);
+    auto held = decode_message_generic(body, 0);
     ASSERT_TRUE(std::holds_alternative<Call>(whole));
     ASSERT_TRUE(std::holds_alternative<Call>(held));
     auto& call = std::get<Call>(held);
@@ -143,14 +144,133 @@ TEST(DecodeMessage, DeepParamsAreHeldAsText) {
     EXPECT_EQ(call.params->held_as_text(), params.find_first_of("[{") != std::string::npos) << params;
     EXPECT_EQ(call.params->compact_text(), std::get<Call>(whole).params->compact_text());
   }
-  auto deep = decode_message(R"({"jsonrpc":"2.0","id":1,"method":"m","params":)" + nested_arrays(65) + "}");
+  auto deep = decode_message_generic(R"({"jsonrpc":"2.0","id":1,"method":"m","params":)" + nested_arrays(65) + "}");
   EXPECT_TRUE(std::get<Call>(deep).params->held_as_text());
-  auto shallow = decode_message(R"({"jsonrpc":"2.0","id":1,"method":"m","params":)" + nested_arrays(64) + "}");
+  auto shallow = decode_message_generic(R"({"jsonrpc":"2.0","id":1,"method":"m","params":)" + nested_arrays(64) + "}");
   EXPECT_FALSE(std::get<Call>(shallow).params->held_as_text());
   // A repeated params member is refused whichever form the first one took.
-  auto repeated = decode_message(R"({"jsonrpc":"2.0","id":1,"method":"m","params":[[1]],"params":[[1]]})", 0);
+  auto repeated = decode_message_generic(R"({"jsonrpc":"2.0","id":1,"method":"m","params":[[1]],"params":[[1]]})", 0);
   ASSERT_TRUE(std::holds_alternative<Error>(repeated));
   EXPECT_EQ(std::get<Error>(repeated).code, codes::invalid_request);
+}
+
+// Bodies on which reading the envelope straight from the text could part from the generic decoder: members
+// repeated, escaped or unknown, ids of every kind and of none, params of every kind, whitespace everywhere,
+// text that goes wrong after a valid start, strings that are not UTF-8.
+const std::string envelope_bodies[] = {
+    R"({"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///a"},"position":{"line":1,"character":2}}})",
+    R"({"id":1,"jsonrpc":"2.0","method":"m","params":{"b":1,"a":2}})",
+    R"({"params":[1,2],"method":"m","id":"x","jsonrpc":"2.0"})",
+    " \t\r\n{ \"jsonrpc\" : \"2.0\" ,\n\"id\"\t:\r7 , \"method\" : \"m\" , \"params\" : { \"a\" : [ 1 , { } ] } }\r\n ",
+    R"({"jsonrpc":"2.0","method":"m"})",
+    R"({"jsonrpc":"2.0","id":1})",
+    R"({"jsonrpc":"2.0"})",
+    R"({})",
+    R"([])",
+    R"("x")",
+    "",
+    R"({"jsonrpc":"2.0","id":1,"method":"m","params":null})",
+    R"({"jsonrpc":"2.0","id":1,"method":"m","params":3})",
+    R"({"jsonrpc":"2.0","id":1,"method":"m","params":"p"})",
+    R"({"jsonrpc":"2.0","id":1,"method":"m","params":[]})",
+    R"({"jsonrpc":"2.0","id":1,"method":"m","params":{}})",
+    R"({"jsonrpc":"2.0","id":1,"method":"m","params":{"a":1,"a":2}})",
+    // ids
+    R"({"jsonrpc":"2.0","id":null,"method":"m"})",
+    R"({"jsonrpc":"2.0","id":"","method":"m"})",
+    R"({"jsonrpc":"2.0","id":"\u0041\n","method":"m"})",
+    R"({"jsonrpc":"2.0","id":0,"method":"m"})",
+    R"({"jsonrpc":"2.0","id":-0,"method":"m"})",
+    R"({"jsonrpc":"2.0","id":-1,"method":"m"})",
+    R"({"jsonrpc":"2.0","id":1.0,"method":"m"})",
+    R"({"jsonrpc":"2.0","id":1e2,"method":"m"})",
+    R"({"jsonrpc":"2.0","id":1E2,"method":"m"})",
+    R"({"jsonrpc":"2.0","id":01,"method":"m"})",
+    R"({"jsonrpc":"2.0","id":-,"method":"m"})",
+    R"({"jsonrpc":"2.0","id":9223372036854775807,"method":"m"})",
+    R"({"jsonrpc":"2.0","id":9223372036854775808,"method":"m"})",
+    R"({"jsonrpc":"2.0","id":-9223372036854775808,"method":"m"})",
+    R"({"jsonrpc":"2.0","id":-9223372036854775809,"method":"m"})",
+    R"({"jsonrpc":"2.0","id":18446744073709551616,"method":"m"})",
+    R"({"jsonrpc":"2.0","id":true,"method":"m"})",
+    R"({"jsonrpc":"2.0","id":nul,"method":"m"})",
+    R"({"jsonrpc":"2.0","id":[1],"method":"m"})",
+    R"({"jsonrpc":"2.0","id":{},"method":"m"})",
+    // responses, and what only looks like one
+    R"({"jsonrpc":"2.0","id":1,"result":null})",
+    R"({"jsonrpc":"2.0","id":1,"error":{"code":1,"message":"x"}})",
+    R"({"jsonrpc":"2.0","id":1,"error":"x","method":"m"})",
+    R"({"jsonrpc":"2.0","id":1.5,"result":1})",
+    // the version and the method
+    R"({"jsonrpc":"2.1","id":1,"method":"m"})",
+    R"({"jsonrpc":2.0,"id":1,"method":"m"})",
+    R"({"jsonrpc":"2.0","id":1,"method":null})",
+    R"({"jsonrpc":"2.0","id":1,"method":7})",
+    R"({"jsonrpc":"2\u002e0","id":1,"method":"text\u0044ocument/hover"})",
+    R"({"jsonrpc":"2.0","id":1,"method":""})",
+    // names repeated, escaped, unknown
+    R"({"jsonrpc":"2.0","jsonrpc":"2.0","id":1,"method":"m"})",
+    R"({"jsonrpc":"2.0","id":1,"id":2,"method":"m"})",
+    R"({"jsonrpc":"2.0","id":1,"method":"m","method":"n"})",
+    R"({"jsonrpc":"2.0","id":1,"method":"m","params":[],"params":{}})",
+    R"({"jsonrpc":"2.0","id":1,"\u006dethod":"m"})",
+    R"({"jsonrpc":"2.0","id":1,"method":"m","\u006dethod":"n"})",
+    R"({"\u006asonrpc":"2.0","id":1,"method":"m"})",
+    R"({"jsonrpc":"2.0","id":1,"method":"m","extra":{"a":[1,2]}})",
+    R"({"jsonrpc":"2.0","id":1,"method":"m","extra":1,"extra":2})",
+    R"({"jsonrpc":"2.0","id":1,"method":"m","":0})",
+    R"({"jsonrpc":"2.0","id":1,"method":"m","method\u0000":0})",
+    // invalid after a valid start
+    R"({"jsonrpc":"2.0","id":1,"method":"m"} x)",
+    R"({"jsonrpc":"2.0","id":1,"method":"m"}})",
+    R"({"jsonrpc":"2.0","id":1,"method":"m",})",
+    R"({"jsonrpc":"2.0","id":1,"method":"m")",
+    R"({"jsonrpc":"2.0","id":1,"method":"m","params":{"a":})",
+    R"({"jsonrpc":"2.0","id":1,"method":"m","params":{"a":1}})",
+    R"({"jsonrpc":"2.0","id":1,"method":"m","params":[1,]})",
+    R"({"jsonrpc":"2.0","id":1,"method":"m","params":{"a":01}})",
+    R"({"jsonrpc":"2.0","id":1,"method":"m","extra":[1,]})",
+    R"({"jsonrpc":"2.0","id":1,"method":"m","extra":tru})",
+    R"({"jsonrpc":"2.0" "id":1})",
+    R"({"jsonrpc":"2.0","id":1,"method":"m"}{"jsonrpc":"2.0"})",
+    // strings that are not UTF-8, or hold what JSON forbids
+    "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"m\xff\"}",
+    "{\"jsonrpc\":\"2.0\",\"id\":\"\xc3\",\"method\":\"m\"}",
+    "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"m\",\"params\":[\"\xed\xa0\x80\"]}",
+    "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"m\",\"params\":[\"\\ud800\"]}",
+    "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"m\\u0000\"}",
+    "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"m\tn\"}",
+    "{\"jsonrpc\":\"2.0\",\"id\":1,\"k\xff\":1}",
+    "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\x7f\":1}",
+    "{\"jsonrpc\":\"2.0\",\"id\":1,\"m\xc3\xa9thod\":1}",
+    "{\"jsonrpc\":\"2.0\x7f\",\"id\":1}",
+};
+
+TEST(DecodeMessage, DirectReadingGivesWhatTheGenericDecoderGives) {
+  std::vector<std::string> bodies(std::begin(envelope_bodies), std::end(envelope_bodies));
+  // Around the size past which every body goes to the generic decoder.
+  for (std::size_t size : {4000, 4096, 4097, 5000}) {
+    std::string body = R"({"jsonrpc":"2.0","id":1,"method":"m","params":[""]})";
+    body.insert(body.size() - 3, std::string(size - body.size(), 'x'));
+    bodies.push_back(body);
+  }
+  for (const auto& body : bodies) {
+    const std::string expected = kit::describe(decode_message_generic(body));
+    EXPECT_EQ(kit::describe(decode_message(body)), expected) << body;
+    if (auto direct = decode_call_direct(body)) EXPECT_EQ(kit::describe(std::move(*direct)), expected) << body;
+  }
+}
+
+// The direct reader takes what editors send, with ids of every kind, else it would save nothing.
+TEST(DecodeMessage, PlainCallsAreReadDirectly) {
+  std::vector<std::string> bodies(std::begin(envelope_bodies), std::begin(envelope_bodies) + 5);
+  for (std::string id : {"null", "\"\\u0041\"", "-0", "-9223372036854775808", "9223372036854775807"})
+    bodies.push_back(R"({"jsonrpc":"2.0","method":"m","id":)" + id + "}");
+  for (const auto& body : bodies) EXPECT_TRUE(decode_call_direct(body).has_value()) << body;
+  auto call = decode_call_direct(envelope_bodies[0]);
+  ASSERT_TRUE(call);
+  EXPECT_TRUE(call->params->held_as_text());
+  EXPECT_EQ(call->method, "textDocument/hover");
 }
 
 // The connection decodes each body inside a ReadOnceInput, which gives back the input of long strings as
