@@ -257,7 +257,9 @@ TEST(DecodeMessage, DirectReadingGivesWhatTheGenericDecoderGives) {
   for (const auto& body : bodies) {
     const std::string expected = kit::describe(decode_message_generic(body));
     EXPECT_EQ(kit::describe(decode_message(body)), expected) << body;
-    if (auto direct = decode_call_direct(body)) EXPECT_EQ(kit::describe(std::move(*direct)), expected) << body;
+    if (auto direct = decode_call_direct(body)) {
+      EXPECT_EQ(kit::describe(std::move(*direct)), expected) << body;
+    }
   }
 }
 
