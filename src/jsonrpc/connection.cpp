@@ -57,6 +57,7 @@ class Connection {
   asio::awaitable<void> write_loop();
   void start_ready();
   void start(WorkItem item);
+  asio::awaitable<void> perform(asio::awaitable<std::optional<std::string>> task);
   void finished_one();
   asio::awaitable<void> deliver(std::string reply);
   asio::awaitable<void> flush(std::string& out);
@@ -108,6 +109,9 @@ asio::awaitable<void> Connection::read_loop() {
       break;
     }
     if (output_broken_) break;
+    // Every message of the last read has been dispatched. When the next read will wait, the work they
+    // brought starts now rather than from the runner, a turn of the loop later.
+    if (source_.drained()) start_ready();
     std::size_t count = 0;
     try {
       count = co_await source_.read_some(frames.prepare());
@@ -157,18 +161,29 @@ void Connection::finished_one() {
 
 void Connection::start(WorkItem item) {
   ++in_progress_;
-  auto cancel = std::move(item.cancel);
-  auto done = [this, cancel](std::exception_ptr fault, std::optional<std::string> reply) {
-    if (fault && !fault_) fault_ = fault;
-    // The reply joins the writer's queue at once unless the writer is busy writing; then it waits its turn
-    // in a coroutine of its own, so that cancelling the work item can never lose it.
-    if (!reply || outbound_.replies_.try_push(*reply)) return finished_one();
-    asio::co_spawn(executor_, deliver(std::move(*reply)), asio::detached);
-  };
-  if (cancel) {
-    asio::co_spawn(executor_, std::move(item.task), asio::bind_cancellation_slot(cancel->slot(), std::move(done)));
+  auto work = perform(std::move(item.task));
+  if (item.cancel) {
+    asio::co_spawn(executor_, std::move(work), asio::bind_cancellation_slot(item.cancel->slot(), asio::detached));
   } else {
-    asio::co_spawn(executor_, std::move(item.task), std::move(done));
+    asio::co_spawn(executor_, std::move(work), asio::detached);
+  }
+}
+
+// Runs a work item and hands its reply over as soon as it is made, within the same turn of the loop: a
+// completion handler would be one turn later.
+asio::awaitable<void> Connection::perform(asio::awaitable<std::optional<std::string>> task) {
+  std::optional<std::string> reply;
+  try {
+    reply = co_await std::move(task);
+  } catch (...) {
+    if (!fault_) fault_ = std::current_exception();
+  }
+  // The reply joins the writer's queue at once unless the writer is busy writing; then it waits its turn in
+  // a coroutine of its own, as waiting here could be cut short by the item's cancellation and lose it.
+  if (!reply || outbound_.replies_.try_push(*reply)) {
+    finished_one();
+  } else {
+    asio::co_spawn(executor_, deliver(std::move(*reply)), asio::detached);
   }
 }
 

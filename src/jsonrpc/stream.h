@@ -19,6 +19,9 @@ class ByteSource {
   // Ends a read that is waiting for input, and every later one, as if the input had ended. For use when
   // nobody hears the connection any more; sources whose reads never wait for long may ignore it.
   virtual void stop() {}
+  // True when the last read found the source empty after what it took, so that the next read will most
+  // likely wait; false when that is not known.
+  virtual bool drained() const { return false; }
 };
 
 class ByteSink {
@@ -44,6 +47,7 @@ class FdSource final : public ByteSource {
   ~FdSource() override;
   asio::awaitable<std::size_t> read_some(std::span<char> buffer) override;
   void stop() override;
+  bool drained() const override { return drained_; }
 
  private:
   int fd_;
