@@ -43,6 +43,11 @@ unsigned special_mask(const char* p) {
 }
 #endif
 
+std::uint64_t wide_special_mask(const char* p) {
+  return std::uint64_t{special_mask(p)} | std::uint64_t{special_mask(p + 16)} << 16 |
+         std::uint64_t{special_mask(p + 32)} << 32 | std::uint64_t{special_mask(p + 48)} << 48;
+}
+
 bool read_hex4(const char*& p, const char* end, unsigned& code) {
   if (end - p < 4) return false;
   code = 0;
@@ -120,19 +125,59 @@ constexpr auto kSimpleEscapes = [] {
   return table;
 }();
 
+// Sixty-four bytes at a time, for text whose escapes are one-character ones every line or so: all of a
+// block's special bytes are taken from one mask, so that where the next block is read never waits on where
+// the last escape was, and the one branch per escape is one that is always taken the same way.
+constexpr std::ptrdiff_t kWideBlock = 64;
+// A wide block is read only with this much input left: the character after a backslash at its last byte,
+// and the 64-byte copies of its plain runs, stay inside the input.
+constexpr std::ptrdiff_t kWideInput = 2 * kWideBlock + 1;
+// And with this much room after `w`: each plain run is copied as a whole block.
+constexpr std::ptrdiff_t kWideRoom = 2 * kWideBlock;
+
+// Decodes the wide block at `p` into `w` and gives true when it holds nothing but plain bytes and
+// one-character escapes (an escape may end one byte past it). Otherwise decodes the block up to its first
+// other special byte, leaves `p` on that byte and gives false.
+bool decode_wide_block(const char*& p, char*& w) {
+  std::uint64_t mask = wide_special_mask(p);
+  std::ptrdiff_t done = 0;  // bytes of the block decoded
+  while (mask != 0) {
+    const int at = std::countr_zero(mask);
+    const char decoded = p[at] == '\\' ? kSimpleEscapes[static_cast<unsigned char>(p[at + 1])] : 0;
+    std::memcpy(w, p + done, kWideBlock);  // the plain run before it, and bytes written over later
+    w += at - done;
+    if (decoded == 0) {
+      p += at;
+      return false;
+    }
+    *w++ = decoded;
+    done = at + 2;
+    mask = done >= kWideBlock ? 0 : mask & (~std::uint64_t{0} << done);
+  }
+  if (done < kWideBlock) {
+    std::memcpy(w, p + done, kWideBlock);
+    w += kWideBlock - done;
+    done = kWideBlock;
+  }
+  p += done;
+  return true;
+}
+
 // How far decode_run went.
 enum class Run { closed, bad, full };
 
 // Decodes the literal from `p` into `w` in one pass, checking it on the way, until its closing quote
-// (`p` is left on it), a fault, or `w` reaching `limit`, past which there must be room for one block and
-// one decoded escape or UTF-8 sequence. Each block is copied before it is looked at; the bytes from its
+// (`p` is left on it), a fault, or `w` reaching `limit`, past which there must be room for kWideRoom bytes
+// and one decoded escape or UTF-8 sequence. Each block is copied before it is looked at; the bytes from its
 // first special one on are then looked at one by one and written over.
 Run decode_run(const char*& from, const char* end, char*& to, const char* limit) {
   const char* p = from;  // locals, so that they can live in registers
   char* w = to;
   Run run = Run::full;
   while (w < limit) {
-    if (end - p >= kBlock) {
+    if (end - p >= kWideInput) {
+      if (decode_wide_block(p, w)) continue;
+    } else if (end - p >= kBlock) {
       std::memcpy(w, p, kBlock);
       const unsigned mask = special_mask(p);
       if (mask == 0) {
@@ -192,7 +237,7 @@ Run decode_run(const char*& from, const char* end, char*& to, const char* limit)
 constexpr std::ptrdiff_t kShortLimit = 256 * 1024;
 
 char* thread_staging() {
-  thread_local std::unique_ptr<char[]> staging(new char[kShortLimit + kBlock + 4]);
+  thread_local std::unique_ptr<char[]> staging(new char[kShortLimit + kWideRoom + 4]);
   return staging.get();
 }
 
@@ -249,7 +294,7 @@ const char* read_string_contents(const char* p, const char* end, std::string& ou
   out.append(staging, decoded);
   const bool give_back = end - p >= kReleaseStep && read_once(p, end);
   const char* released = p;  // the input before this has been given back
-  char step[kStep + kBlock + 4];
+  char step[kStep + kWideRoom + 4];
   for (;;) {
     w = step;
     const Run run = decode_run(p, end, w, step + kStep);
