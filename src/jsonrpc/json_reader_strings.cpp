@@ -164,17 +164,24 @@ bool decode_wide_block(const char*& p, char*& w) {
 }
 
 // How far decode_run went.
-enum class Run { closed, bad, full };
+enum class Run { closed, bad, full, paused };
 
 // Decodes the literal from `p` into `w` in one pass, checking it on the way, until its closing quote
 // (`p` is left on it), a fault, or `w` reaching `limit`, past which there must be room for kWideRoom bytes
 // and one decoded escape or UTF-8 sequence. Each block is copied before it is looked at; the bytes from its
 // first special one on are then looked at one by one and written over.
-Run decode_run(const char*& from, const char* end, char*& to, const char* limit) {
+// With a `stop`, it also pauses before a turn that would begin at or after it: reading input still arriving,
+// `end` is where the input will end, and `stop` leaves room before what has arrived for the longest turn (a
+// wide block, an escaped surrogate pair), so that every turn sees what it would see with the input whole.
+Run decode_run(const char*& from, const char* end, char*& to, const char* limit, const char* stop = nullptr) {
   const char* p = from;  // locals, so that they can live in registers
   char* w = to;
   Run run = Run::full;
   while (w < limit) {
+    if (stop != nullptr && p >= stop) {
+      run = Run::paused;
+      break;
+    }
     if (end - p >= kWideInput) {
       if (decode_wide_block(p, w)) continue;
     } else if (end - p >= kBlock) {
@@ -251,6 +258,7 @@ constexpr std::ptrdiff_t kReleaseStep = 2 << 20;
 thread_local const char* read_once_begin = nullptr;
 thread_local const char* read_once_end = nullptr;
 thread_local const char* read_once_given_back_to = nullptr;  // the end of the last pages given back
+thread_local LiteralPredecoder* read_once_predecoded = nullptr;
 
 bool read_once(const char* begin, const char* end) {
   const auto address = [](const char* at) { return reinterpret_cast<std::uintptr_t>(at); };
@@ -260,17 +268,22 @@ bool read_once(const char* begin, const char* end) {
 
 }  // namespace
 
-ReadOnceInput::ReadOnceInput(std::string_view input)
-    : previous_begin_(read_once_begin), previous_end_(read_once_end), previous_given_back_to_(read_once_given_back_to) {
+ReadOnceInput::ReadOnceInput(std::string_view input, LiteralPredecoder* predecoded)
+    : previous_begin_(read_once_begin),
+      previous_end_(read_once_end),
+      previous_given_back_to_(read_once_given_back_to),
+      previous_predecoded_(read_once_predecoded) {
   read_once_begin = input.data();
   read_once_end = input.data() + input.size();
   read_once_given_back_to = nullptr;
+  read_once_predecoded = predecoded;
 }
 
 ReadOnceInput::~ReadOnceInput() {
   read_once_begin = previous_begin_;
   read_once_end = previous_end_;
   read_once_given_back_to = previous_given_back_to_;
+  read_once_predecoded = previous_predecoded_;
 }
 
 bool ReadOnceInput::given_back_after(const char* at) {
@@ -279,11 +292,16 @@ bool ReadOnceInput::given_back_after(const char* at) {
 }
 
 const char* read_string_contents(const char* p, const char* end, std::string& out) {
+  if (read_once_predecoded != nullptr) {
+    const std::string_view body(read_once_begin, static_cast<std::size_t>(read_once_end - read_once_begin));
+    if (auto after = read_once_predecoded->take(body, p, end, out, read_once_given_back_to)) return *after;
+  }
   char* const staging = thread_staging();
   char* w = staging;
   switch (decode_run(p, end, w, staging + kShortLimit)) {
     case Run::closed: out.assign(staging, static_cast<std::size_t>(w - staging)); return p + 1;
-    case Run::bad: return nullptr;
+    case Run::bad:
+    case Run::paused: return nullptr;  // paused: never, with no stop
     case Run::full: break;
   }
 
@@ -324,6 +342,126 @@ const char* read_string_contents_bytewise(const char* p, const char* end, std::s
   }
   if (!support::is_valid_utf8(std::string_view(start, static_cast<std::size_t>(p - start)))) return nullptr;
   return p + 1;
+}
+
+namespace {
+
+// What an arriving body must hold past where decoding stops: every turn of decode_run reads less than this.
+constexpr std::size_t kArrivalMargin = 2 * kWideInput;
+
+// Where a body of `length` bytes at `base` ends, though less of it may have arrived.
+const char* end_of(const char* base, std::size_t length) {
+  return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(base) + length);
+}
+
+}  // namespace
+
+LiteralPredecoder::LiteralPredecoder(std::size_t length, std::size_t tree_depth)
+    : length_(length),
+      tree_depth_(tree_depth),
+      staging_(new char[kShortLimit + kWideRoom + 4]),
+      step_(new char[kStep + kWideRoom + 4]) {}
+
+LiteralPredecoder::~LiteralPredecoder() = default;
+
+// The same passes as read_string_contents, in the same steps, so that the same pages are given back; a pass
+// only pauses between two turns of decode_run, which the pause does not change.
+void LiteralPredecoder::advance(std::string_view arrived) {
+  const bool whole = arrived.size() >= length_;
+  if (state_ == State::done || (!whole && arrived.size() < kArrivalMargin)) return;
+  const char* const base = arrived.data();
+  const char* const end = end_of(base, length_);
+  const std::size_t safe = whole ? length_ : arrived.size() - kArrivalMargin;
+  const char* const stop = whole ? nullptr : base + safe;
+  for (;;) {
+    switch (state_) {
+      case State::between:
+        while (state_ == State::between) {
+          if (at_ >= safe) return;
+          const char c = base[at_++];
+          if (c == '"') {
+            begin_ = at_;
+            staged_ = 0;
+            state_ = State::short_literal;
+          } else if (c == '{' || c == '[') {
+            if (open_ > tree_depth_) state_ = State::done;  // the reader may keep what follows as text
+            ++open_;
+          } else if ((c == '}' || c == ']') && open_ > 0) {
+            --open_;
+          }
+        }
+        break;
+      case State::short_literal: {
+        const char* p = base + at_;
+        char* w = staging_.get() + staged_;
+        const Run run = decode_run(p, end, w, staging_.get() + kShortLimit, stop);
+        at_ = static_cast<std::size_t>(p - base);
+        staged_ = static_cast<std::size_t>(w - staging_.get());
+        if (run == Run::paused) return;
+        if (run == Run::bad) {
+          state_ = State::done;  // the reader finds the fault in the input, all of which is still there
+        } else if (run == Run::closed) {
+          ++at_;  // short contents: decoded again by the reader, which costs little
+          state_ = State::between;
+        } else {
+          contents_ = std::string();
+          contents_.reserve(staged_ + (length_ - at_));
+          contents_.append(staging_.get(), staged_);
+          give_back_ = length_ - at_ >= static_cast<std::size_t>(kReleaseStep);
+          released_ = at_;
+          given_back_to_.reset();
+          stepped_ = 0;
+          state_ = State::long_literal;
+        }
+        break;
+      }
+      case State::long_literal: {
+        const char* p = base + at_;
+        char* w = step_.get() + stepped_;
+        const Run run = decode_run(p, end, w, step_.get() + kStep, stop);
+        at_ = static_cast<std::size_t>(p - base);
+        stepped_ = static_cast<std::size_t>(w - step_.get());
+        if (run == Run::paused) return;
+        contents_.append(step_.get(), stepped_);
+        stepped_ = 0;
+        if (run == Run::bad) {
+          // Left to the reader while all of its input is there; else it must be refused from here.
+          if (given_back_to_) literals_.push_back({begin_, 0, std::string(), given_back_to_, false});
+          contents_ = std::string();
+          state_ = State::done;
+        } else if (run == Run::closed) {
+          ++at_;
+          literals_.push_back({begin_, at_, std::move(contents_), given_back_to_, true});
+          contents_ = std::string();
+          state_ = State::between;
+        } else if (give_back_ && at_ - released_ >= static_cast<std::size_t>(kReleaseStep)) {
+          support::give_back_pages(base + released_, at_ - released_);
+          released_ = at_;
+          given_back_to_ = at_;
+        }
+        break;
+      }
+      case State::done: return;
+    }
+  }
+}
+
+std::optional<const char*> LiteralPredecoder::take(std::string_view body, const char* p, const char* end,
+                                                   std::string& out, const char*& given_back_to) {
+  const auto address = [](const char* at) { return reinterpret_cast<std::uintptr_t>(at); };
+  if (body.size() != length_ || end != body.data() + body.size() || address(p) < address(body.data()) ||
+      address(p) > address(end))
+    return std::nullopt;
+  const auto begin = static_cast<std::size_t>(p - body.data());
+  for (Literal& literal : literals_) {
+    if (literal.begin != begin) continue;
+    literal.begin = std::string::npos;  // taken
+    if (!literal.decoded) return nullptr;
+    out = std::move(literal.contents);
+    if (literal.given_back_to) given_back_to = body.data() + *literal.given_back_to;
+    return body.data() + literal.end;
+  }
+  return std::nullopt;
 }
 
 }  // namespace tarnu::jsonrpc

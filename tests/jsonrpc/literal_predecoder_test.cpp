@@ -1,0 +1,127 @@
+// Bodies whose long literals were decoded while they arrived against the same bodies read whole, as the
+// reader reads them without help: the same message, params held the same way, the same faults. The bytes
+// not yet arrived are a control character, which no literal may hold, so that reading ahead of the input
+// shows as a difference.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "jsonrpc/json_reader_strings.h"
+#include "jsonrpc/json_text.h"
+#include "jsonrpc/message.h"
+
+namespace tarnu::jsonrpc {
+namespace {
+
+// What the server does with a decoded message, written out so that two can be compared.
+std::string describe(const Decoded& decoded) {
+  if (const auto* error = std::get_if<Error>(&decoded)) return "error " + std::to_string(error->code);
+  if (const auto* response = std::get_if<Response>(&decoded)) return "response " + encode_result(response->id, json());
+  const auto& call = std::get<Call>(decoded);
+  std::string text = "call " + call.method + (call.id ? " " + encode_result(*call.id, json()) : std::string());
+  if (call.params) text += (call.params->held_as_text() ? " text " : " tree ") + call.params->compact_text();
+  return text;
+}
+
+std::string reference(const std::string& body) {
+  std::string input = body;
+  ReadOnceInput once(input);
+  return describe(decode_message(input));
+}
+
+// Arrives in reads of `cut()` bytes, the predecoder looking at each prefix, as the connection's reader does.
+// `finished` is how many literals it decoded ahead of the reader.
+template <class Cut> std::string arriving(const std::string& body, Cut cut, std::size_t& finished) {
+  std::string input(body.size(), '\x01');
+  LiteralPredecoder predecoder(body.size(), params_tree_depth);
+  std::size_t arrived = 0;
+  while (arrived < body.size()) {
+    const std::size_t count = std::min(cut(), body.size() - arrived);
+    body.copy(input.data() + arrived, count, arrived);
+    arrived += count;
+    predecoder.advance(std::string_view(input).substr(0, arrived));
+  }
+  finished = predecoder.finished();
+  ReadOnceInput once(input, &predecoder);
+  return describe(decode_message(input));
+}
+
+std::string lines(std::size_t size, std::string_view line) {
+  std::string text;
+  while (text.size() < size) text += line;
+  return text;
+}
+
+std::string open(const std::string& literal) {
+  return R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///a.simf",)"
+         R"("languageId":"simplicity","version":1,"text":")" +
+         literal + R"("}}})";
+}
+
+TEST(LiteralPredecoder, GivesWhatReadingTheWholeBodyGives) {
+  const std::string escaped = lines(3u << 20, R"(    let total: u256 = jet::add_256(a, b);\n)");
+  const std::string mixed =
+      lines(700u << 10, "\\u00e9\\ud83d\\ude00 \xe2\x82\xac \\\"q\\\" \\\\ \\t\xf0\x9f\x98\x80\\n");
+  const std::string deep = std::string(70, '[') + std::string(70, ']');
+  const std::string bad_late = escaped.substr(0, 2600u << 10) + "\xc3(" + escaped.substr(0, 1000);
+  // `ahead`: the literals decoded ahead, which the reader takes rather than decodes.
+  const struct Case {
+    const char* what;
+    std::string body;
+    std::size_t ahead;
+  } cases[] = {
+      {"a document of 3 MiB, given back as it is decoded", open(escaped), 1},
+      {"a literal long enough to be decoded ahead, too short to be given back", open(mixed), 1},
+      {"two long literals", R"({"jsonrpc":"2.0","method":"m","params":[")" + mixed + R"(",")" + escaped + R"("]})", 2},
+      {"a long key, and a long id", R"({"jsonrpc":"2.0","id":")" + mixed + R"(","params":{")" + escaped + R"(":1}})",
+       2},
+      {"nesting too deep for a tree after the literal",
+       R"({"jsonrpc":"2.0","method":"m","params":{"t":")" + escaped + R"(","x":)" + deep + "}}", 1},
+      {"nesting too deep for a tree after a literal too short to be given back, which is then read again",
+       R"({"jsonrpc":"2.0","method":"m","params":{"t":")" + escaped.substr(0, 1536u << 10) + R"(","x":)" + deep +
+           R"(,"more":")" + std::string(1u << 20, 'm') + R"("}})",
+       1},
+      {"nesting too deep for a tree before the literal, which must then be read as text",
+       R"({"jsonrpc":"2.0","method":"m","params":{"x":)" + deep + R"(,"t":")" + escaped + R"("}})", 0},
+      {"text that is not UTF-8, after pages were given back", open(bad_late), 1},
+      {"a bad escape at the very end", open(escaped + "\\x"), 1},
+      {"a literal the body ends in", R"({"jsonrpc":"2.0","method":"m","params":[")" + escaped, 1},
+      {"a fault before the literal, which the reader never reaches",
+       R"({"jsonrpc":"2.0",,"method":"m","params":[")" + escaped + R"("]})", 1},
+      {"a raw control character in a short literal first",
+       R"({"jsonrpc":"2.0","method":"m)"
+       "\x02"
+       R"(","params":[")" +
+           escaped + R"("]})",
+       0},
+  };
+  std::mt19937 random(5);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string expected = reference(c.body);
+    // Reads of a pipe's size, of odd sizes that cut escapes and characters anywhere, of random sizes, and
+    // one read of it all.
+    std::size_t finished = 0;
+    EXPECT_EQ(arriving(
+                  c.body, [] { return std::size_t{1} << 20; }, finished),
+              expected);
+    EXPECT_EQ(finished, c.ahead);
+    EXPECT_EQ(arriving(
+                  c.body, [] { return std::size_t{65537}; }, finished),
+              expected);
+    EXPECT_EQ(finished, c.ahead);
+    EXPECT_EQ(arriving(
+                  c.body, [&] { return std::size_t{1} + random() % 300000; }, finished),
+              expected);
+    EXPECT_EQ(finished, c.ahead);
+    EXPECT_EQ(arriving(
+                  c.body, [&] { return c.body.size(); }, finished),
+              expected);
+    EXPECT_EQ(finished, c.ahead);
+  }
+}
+
+}  // namespace
+}  // namespace tarnu::jsonrpc
