@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t count = std::min<std::size_t>(1 + (state >> 8) % 70000, body.size() - arrived);
     body.copy(arrival.data() + arrived, count, arrived);
     arrived += count;
-    predecoder.advance(std::string_view(arrival).substr(0, arrived));
+    // Literals this short are never cut.
+    if (predecoder.advance(std::string_view(arrival).substr(0, arrived))) fail("a short literal was cut");
   }
   std::string ahead;
   const char* ahead_end = nullptr;

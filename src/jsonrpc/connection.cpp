@@ -77,7 +77,7 @@ asio::awaitable<void> Connection::read_loop() {
     if (status == FrameReader::Status::body) {
       if (body.empty()) continue;  // an empty body carries no message
       auto decoded = [body, &predecoder] {
-        if (predecoder) predecoder->advance(body);  // the literals it has begun, finished
+        if (predecoder) (void)predecoder->advance(body);  // the literals it has begun, finished: no cut, whole
         // Nothing reads a body again once it is decoded (the next prepare() reuses its room), so a long
         // document's literal can be given back as its text is copied out of it.
         ReadOnceInput once(body, predecoder ? &*predecoder : nullptr);
@@ -103,10 +103,11 @@ asio::awaitable<void> Connection::read_loop() {
       break;
     }
     if (output_broken_) break;
-    // What has arrived of a large body is decoded while the rest is on its way.
-    if (auto length = frames.arriving_length(); length && *length >= predecode_from) {
+    // What has arrived of a large body is decoded while the rest is on its way, and what the reader would
+    // give back of it is cut out, so that its buffer holds little more than a read.
+    if (auto length = frames.arriving_length(); length && (predecoder || *length >= predecode_from)) {
       if (!predecoder) predecoder.emplace(static_cast<std::size_t>(*length), params_tree_depth);
-      predecoder->advance(frames.arrived());
+      while (auto cut = predecoder->advance(frames.arrived())) frames.cut(cut->at, cut->count);
     }
     std::size_t count = 0;
     try {

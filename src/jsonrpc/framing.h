@@ -40,6 +40,8 @@ class FrameReader {
   std::string_view arrived() const {
     return {buffer_.get() + begin_, std::min<std::size_t>(end_ - begin_, length_.value_or(0))};
   }
+  // Removes `count` arrived bytes of that body from `at` on: the body becomes that much shorter.
+  void cut(std::size_t at, std::size_t count);
 
  private:
   Status parse_header();

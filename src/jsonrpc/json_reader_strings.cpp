@@ -1,5 +1,6 @@
 #include "jsonrpc/json_reader_strings.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -254,6 +255,17 @@ char* thread_staging() {
 constexpr std::ptrdiff_t kStep = 16 * 1024;
 constexpr std::ptrdiff_t kReleaseStep = 2 << 20;
 
+// The room is made ready for writing this much at a time, ahead of the contents (support/pages.h):
+// `prepared` is where the pages made ready end.
+constexpr std::size_t kPrepareStep = 2 << 20;
+
+void prepare_room(std::string& out, std::size_t& prepared) {
+  if (prepared >= out.size() + kStep + kWideRoom || prepared >= out.capacity()) return;
+  const std::size_t to = std::min(out.capacity(), std::max(prepared, out.size()) + kPrepareStep);
+  support::prepare_pages_for_writing(out.data() + prepared, to - prepared);
+  prepared = to;
+}
+
 // The input that a ReadOnceInput on this thread has promised is read once, front to back.
 thread_local const char* read_once_begin = nullptr;
 thread_local const char* read_once_end = nullptr;
@@ -312,10 +324,12 @@ const char* read_string_contents(const char* p, const char* end, std::string& ou
   out.append(staging, decoded);
   const bool give_back = end - p >= kReleaseStep && read_once(p, end);
   const char* released = p;  // the input before this has been given back
+  std::size_t prepared = out.size();
   char step[kStep + kWideRoom + 4];
   for (;;) {
     w = step;
     const Run run = decode_run(p, end, w, step + kStep);
+    prepare_room(out, prepared);
     out.append(step, static_cast<std::size_t>(w - step));
     if (run == Run::bad) return nullptr;
     if (run == Run::closed) return p + 1;
@@ -366,9 +380,9 @@ LiteralPredecoder::~LiteralPredecoder() = default;
 
 // The same passes as read_string_contents, in the same steps, so that the same pages are given back; a pass
 // only pauses between two turns of decode_run, which the pause does not change.
-void LiteralPredecoder::advance(std::string_view arrived) {
+std::optional<LiteralPredecoder::Cut> LiteralPredecoder::advance(std::string_view arrived) {
   const bool whole = arrived.size() >= length_;
-  if (state_ == State::done || (!whole && arrived.size() < kArrivalMargin)) return;
+  if (state_ == State::done || (!whole && arrived.size() < kArrivalMargin)) return std::nullopt;
   const char* const base = arrived.data();
   const char* const end = end_of(base, length_);
   const std::size_t safe = whole ? length_ : arrived.size() - kArrivalMargin;
@@ -377,7 +391,7 @@ void LiteralPredecoder::advance(std::string_view arrived) {
     switch (state_) {
       case State::between:
         while (state_ == State::between) {
-          if (at_ >= safe) return;
+          if (at_ >= safe) return std::nullopt;
           const char c = base[at_++];
           if (c == '"') {
             begin_ = at_;
@@ -397,7 +411,7 @@ void LiteralPredecoder::advance(std::string_view arrived) {
         const Run run = decode_run(p, end, w, staging_.get() + kShortLimit, stop);
         at_ = static_cast<std::size_t>(p - base);
         staged_ = static_cast<std::size_t>(w - staging_.get());
-        if (run == Run::paused) return;
+        if (run == Run::paused) return std::nullopt;
         if (run == Run::bad) {
           state_ = State::done;  // the reader finds the fault in the input, all of which is still there
         } else if (run == Run::closed) {
@@ -407,6 +421,7 @@ void LiteralPredecoder::advance(std::string_view arrived) {
           contents_ = std::string();
           contents_.reserve(staged_ + (length_ - at_));
           contents_.append(staging_.get(), staged_);
+          prepared_ = contents_.size();
           give_back_ = length_ - at_ >= static_cast<std::size_t>(kReleaseStep);
           released_ = at_;
           given_back_to_.reset();
@@ -421,7 +436,8 @@ void LiteralPredecoder::advance(std::string_view arrived) {
         const Run run = decode_run(p, end, w, step_.get() + kStep, stop);
         at_ = static_cast<std::size_t>(p - base);
         stepped_ = static_cast<std::size_t>(w - step_.get());
-        if (run == Run::paused) return;
+        if (run == Run::paused) return std::nullopt;
+        prepare_room(contents_, prepared_);
         contents_.append(step_.get(), stepped_);
         stepped_ = 0;
         if (run == Run::bad) {
@@ -435,13 +451,24 @@ void LiteralPredecoder::advance(std::string_view arrived) {
           contents_ = std::string();
           state_ = State::between;
         } else if (give_back_ && at_ - released_ >= static_cast<std::size_t>(kReleaseStep)) {
-          support::give_back_pages(base + released_, at_ - released_);
-          released_ = at_;
-          given_back_to_ = at_;
+          // Where the reader would give back the input decoded since the last time. Whole, the body stays
+          // where it is, and its pages go; still arriving, the bytes are cut out of it instead, so that its
+          // buffer does not grow for them and the bytes to come land in memory already at hand.
+          if (whole) {
+            support::give_back_pages(base + released_, at_ - released_);
+            released_ = at_;
+            given_back_to_ = at_;
+          } else {
+            const Cut cut{released_, at_ - released_};
+            at_ = released_;
+            length_ -= cut.count;
+            given_back_to_ = at_;
+            return cut;
+          }
         }
         break;
       }
-      case State::done: return;
+      case State::done: return std::nullopt;
     }
   }
 }

@@ -51,9 +51,9 @@ class ReadOnceInput {
 // is spent decoding the first ones. It finds literals by their quotes alone: where the body is not valid JSON
 // before a literal, the JSON reader fails before reaching it, and never asks for it. A literal that does not
 // decode is left to the reader, which then finds the same fault, and so is everything after a container that
-// the reader would keep as text (deeper than `tree_depth`), which must still be there to read. Pages of the
-// input are given back behind it exactly where the reader would give them back (ReadOnceInput): the body
-// must be read under a ReadOnceInput that holds this.
+// the reader would keep as text (deeper than `tree_depth`), which must still be there to read. Input is let
+// go behind it exactly where the reader would give it back (ReadOnceInput), cut out of the body or its pages
+// given back: the body must be read under a ReadOnceInput that holds this.
 class LiteralPredecoder {
  public:
   // For a body of `length` bytes, whose outermost object's containers nested deeper than `tree_depth` are
@@ -63,9 +63,17 @@ class LiteralPredecoder {
   LiteralPredecoder(const LiteralPredecoder&) = delete;
   LiteralPredecoder& operator=(const LiteralPredecoder&) = delete;
 
+  // Bytes of the body that are never read again, from `at`.
+  struct Cut {
+    std::size_t at;
+    std::size_t count;
+  };
+
   // Decodes what it can of `arrived`, the first bytes of the body (all of it at last, which finishes every
-  // literal). The bytes may move between calls, but must not change.
-  void advance(std::string_view arrived);
+  // literal). The bytes may move between calls, but must not change, except by a cut: while the body is
+  // still arriving, decoding stops where the reader would give back the input of a long literal, and gives
+  // the bytes to cut out of the body (which is then that much shorter) before it is called again.
+  [[nodiscard]] std::optional<Cut> advance(std::string_view arrived);
 
   // How many long literals it has finished, those that do not decode after pages of them were given back
   // included: what the reader will take from it rather than decode.
@@ -102,6 +110,7 @@ class LiteralPredecoder {
   std::size_t released_ = 0;
   std::optional<std::size_t> given_back_to_;
   std::string contents_;
+  std::size_t prepared_ = 0;  // where the pages of `contents_` made ready for writing end
   std::vector<Literal> literals_;
 };
 

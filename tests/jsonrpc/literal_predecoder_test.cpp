@@ -31,17 +31,22 @@ std::string reference(const std::string& body) {
   return describe(decode_message(input));
 }
 
-// Arrives in reads of `cut()` bytes, the predecoder looking at each prefix, as the connection's reader does.
+// Arrives in reads of `cut()` bytes, the predecoder looking at each prefix and cutting out what it no longer
+// needs, as the connection's reader does.
 // `finished` is how many literals it decoded ahead of the reader.
 template <class Cut> std::string arriving(const std::string& body, Cut cut, std::size_t& finished) {
   std::string input(body.size(), '\x01');
   LiteralPredecoder predecoder(body.size(), params_tree_depth);
-  std::size_t arrived = 0;
+  std::size_t arrived = 0;  // of the body as sent
+  std::size_t removed = 0;  // cut out of `input`
   while (arrived < body.size()) {
     const std::size_t count = std::min(cut(), body.size() - arrived);
-    body.copy(input.data() + arrived, count, arrived);
+    body.copy(input.data() + arrived - removed, count, arrived);
     arrived += count;
-    predecoder.advance(std::string_view(input).substr(0, arrived));
+    while (auto cut_out = predecoder.advance(std::string_view(input).substr(0, arrived - removed))) {
+      input.erase(cut_out->at, cut_out->count);
+      removed += cut_out->count;
+    }
   }
   finished = predecoder.finished();
   ReadOnceInput once(input, &predecoder);
