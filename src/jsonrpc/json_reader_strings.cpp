@@ -381,8 +381,31 @@ LiteralPredecoder::~LiteralPredecoder() = default;
 // The same passes as read_string_contents, in the same steps, so that the same pages are given back; a pass
 // only pauses between two turns of decode_run, which the pause does not change.
 std::optional<LiteralPredecoder::Cut> LiteralPredecoder::advance(std::string_view arrived) {
+  decode(arrived);
+  if (!cut_pending_) return std::nullopt;
+  cut_pending_ = false;
+  // Offsets from the end of the cut on move back by its length.
+  const Cut cut{cut_from_, cut_to_ - cut_from_};
+  const std::size_t after = cut_to_;
+  const auto move_back = [&](std::size_t& offset) {
+    if (offset >= after) offset -= cut.count;
+  };
+  move_back(at_);
+  move_back(begin_);
+  move_back(released_);
+  if (given_back_to_) move_back(*given_back_to_);
+  for (Literal& literal : literals_) {  // none is taken before the body is whole
+    move_back(literal.begin);
+    move_back(literal.end);
+    if (literal.given_back_to) move_back(*literal.given_back_to);
+  }
+  length_ -= cut.count;
+  return cut;
+}
+
+void LiteralPredecoder::decode(std::string_view arrived) {
   const bool whole = arrived.size() >= length_;
-  if (state_ == State::done || (!whole && arrived.size() < kArrivalMargin)) return std::nullopt;
+  if (state_ == State::done || (!whole && arrived.size() < kArrivalMargin)) return;
   const char* const base = arrived.data();
   const char* const end = end_of(base, length_);
   const std::size_t safe = whole ? length_ : arrived.size() - kArrivalMargin;
@@ -391,7 +414,7 @@ std::optional<LiteralPredecoder::Cut> LiteralPredecoder::advance(std::string_vie
     switch (state_) {
       case State::between:
         while (state_ == State::between) {
-          if (at_ >= safe) return std::nullopt;
+          if (at_ >= safe) return;
           const char c = base[at_++];
           if (c == '"') {
             begin_ = at_;
@@ -411,7 +434,7 @@ std::optional<LiteralPredecoder::Cut> LiteralPredecoder::advance(std::string_vie
         const Run run = decode_run(p, end, w, staging_.get() + kShortLimit, stop);
         at_ = static_cast<std::size_t>(p - base);
         staged_ = static_cast<std::size_t>(w - staging_.get());
-        if (run == Run::paused) return std::nullopt;
+        if (run == Run::paused) return;
         if (run == Run::bad) {
           state_ = State::done;  // the reader finds the fault in the input, all of which is still there
         } else if (run == Run::closed) {
@@ -436,7 +459,7 @@ std::optional<LiteralPredecoder::Cut> LiteralPredecoder::advance(std::string_vie
         const Run run = decode_run(p, end, w, step_.get() + kStep, stop);
         at_ = static_cast<std::size_t>(p - base);
         stepped_ = static_cast<std::size_t>(w - step_.get());
-        if (run == Run::paused) return std::nullopt;
+        if (run == Run::paused) return;
         prepare_room(contents_, prepared_);
         contents_.append(step_.get(), stepped_);
         stepped_ = 0;
@@ -454,23 +477,28 @@ std::optional<LiteralPredecoder::Cut> LiteralPredecoder::advance(std::string_vie
           // Where the reader would give back the input decoded since the last time. Whole, the body stays
           // where it is, and its pages go; still arriving, the bytes are cut out of it instead, so that its
           // buffer does not grow for them and the bytes to come land in memory already at hand.
+          // The cut is made once decoding pauses, for all that was given back in the meantime: it then
+          // moves only the few bytes not yet decoded.
           if (whole) {
             support::give_back_pages(base + released_, at_ - released_);
-            released_ = at_;
-            given_back_to_ = at_;
           } else {
-            const Cut cut{released_, at_ - released_};
-            at_ = released_;
-            length_ -= cut.count;
-            given_back_to_ = at_;
-            return cut;
+            if (!cut_pending_) cut_from_ = released_;
+            cut_pending_ = true;
+            cut_to_ = at_;
           }
+          released_ = at_;
+          given_back_to_ = at_;
         }
         break;
       }
-      case State::done: return std::nullopt;
+      case State::done: return;
     }
   }
+}
+
+std::size_t LiteralPredecoder::waiting() const {
+  return static_cast<std::size_t>(std::count_if(
+      literals_.begin(), literals_.end(), [](const Literal& literal) { return literal.begin != std::string::npos; }));
 }
 
 std::optional<const char*> LiteralPredecoder::take(std::string_view body, const char* p, const char* end,

@@ -71,13 +71,13 @@ class LiteralPredecoder {
 
   // Decodes what it can of `arrived`, the first bytes of the body (all of it at last, which finishes every
   // literal). The bytes may move between calls, but must not change, except by a cut: while the body is
-  // still arriving, decoding stops where the reader would give back the input of a long literal, and gives
-  // the bytes to cut out of the body (which is then that much shorter) before it is called again.
+  // still arriving, the input of a long literal that the reader would give back is given as bytes to cut
+  // out of the body (which is then that much shorter) before it is called again.
   [[nodiscard]] std::optional<Cut> advance(std::string_view arrived);
 
-  // How many long literals it has finished, those that do not decode after pages of them were given back
-  // included: what the reader will take from it rather than decode.
-  std::size_t finished() const { return literals_.size(); }
+  // How many long literals it holds for the reader to take rather than decode: those it has finished,
+  // those that do not decode after input of them was let go included, less those taken.
+  std::size_t waiting() const;
 
   // Used by read_string_contents: for the literal whose contents begin at `p` in `body` (which ends at
   // `end`), where it ends with its contents moved into `out` and the end of the last pages given back set
@@ -96,6 +96,8 @@ class LiteralPredecoder {
   };
   enum class State { between, short_literal, long_literal, done };
 
+  void decode(std::string_view arrived);
+
   std::size_t length_;
   std::size_t tree_depth_;
   State state_ = State::between;
@@ -109,6 +111,9 @@ class LiteralPredecoder {
   bool give_back_ = false;
   std::size_t released_ = 0;
   std::optional<std::size_t> given_back_to_;
+  bool cut_pending_ = false;  // bytes from `cut_from_` to `cut_to_` are to be cut
+  std::size_t cut_from_ = 0;
+  std::size_t cut_to_ = 0;
   std::string contents_;
   std::size_t prepared_ = 0;  // where the pages of `contents_` made ready for writing end
   std::vector<Literal> literals_;
