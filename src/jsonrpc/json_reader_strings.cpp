@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -442,7 +443,14 @@ void LiteralPredecoder::decode(std::string_view arrived) {
           state_ = State::between;
         } else {
           contents_ = std::string();
-          contents_.reserve(staged_ + (length_ - at_));
+          try {
+            // Sized by the length the header announced, which the bytes may never bear out: room that
+            // cannot be had leaves the literal to the reader, which sizes it by the body it has.
+            contents_.reserve(staged_ + (length_ - at_));
+          } catch (const std::bad_alloc&) {
+            state_ = State::done;
+            break;
+          }
           contents_.append(staging_.get(), staged_);
           prepared_ = contents_.size();
           give_back_ = length_ - at_ >= static_cast<std::size_t>(kReleaseStep);
