@@ -1,11 +1,13 @@
 #include "jsonrpc/json_reader_strings.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -42,6 +44,11 @@ unsigned special_mask(const char* p) {
   return mask;
 }
 #endif
+
+std::uint64_t wide_special_mask(const char* p) {
+  return std::uint64_t{special_mask(p)} | std::uint64_t{special_mask(p + 16)} << 16 |
+         std::uint64_t{special_mask(p + 32)} << 32 | std::uint64_t{special_mask(p + 48)} << 48;
+}
 
 bool read_hex4(const char*& p, const char* end, unsigned& code) {
   if (end - p < 4) return false;
@@ -120,19 +127,66 @@ constexpr auto kSimpleEscapes = [] {
   return table;
 }();
 
+// Sixty-four bytes at a time, for text whose escapes are one-character ones every line or so: all of a
+// block's special bytes are taken from one mask, so that where the next block is read never waits on where
+// the last escape was, and the one branch per escape is one that is always taken the same way.
+constexpr std::ptrdiff_t kWideBlock = 64;
+// A wide block is read only with this much input left: the character after a backslash at its last byte,
+// and the 64-byte copies of its plain runs, stay inside the input.
+constexpr std::ptrdiff_t kWideInput = 2 * kWideBlock + 1;
+// And with this much room after `w`: each plain run is copied as a whole block.
+constexpr std::ptrdiff_t kWideRoom = 2 * kWideBlock;
+
+// Decodes the wide block at `p` into `w` and gives true when it holds nothing but plain bytes and
+// one-character escapes (an escape may end one byte past it). Otherwise decodes the block up to its first
+// other special byte, leaves `p` on that byte and gives false.
+bool decode_wide_block(const char*& p, char*& w) {
+  std::uint64_t mask = wide_special_mask(p);
+  std::ptrdiff_t done = 0;  // bytes of the block decoded
+  while (mask != 0) {
+    const int at = std::countr_zero(mask);
+    const char decoded = p[at] == '\\' ? kSimpleEscapes[static_cast<unsigned char>(p[at + 1])] : 0;
+    std::memcpy(w, p + done, kWideBlock);  // the plain run before it, and bytes written over later
+    w += at - done;
+    if (decoded == 0) {
+      p += at;
+      return false;
+    }
+    *w++ = decoded;
+    done = at + 2;
+    mask = done >= kWideBlock ? 0 : mask & (~std::uint64_t{0} << done);
+  }
+  if (done < kWideBlock) {
+    std::memcpy(w, p + done, kWideBlock);
+    w += kWideBlock - done;
+    done = kWideBlock;
+  }
+  p += done;
+  return true;
+}
+
 // How far decode_run went.
-enum class Run { closed, bad, full };
+enum class Run { closed, bad, full, paused };
 
 // Decodes the literal from `p` into `w` in one pass, checking it on the way, until its closing quote
-// (`p` is left on it), a fault, or `w` reaching `limit`, past which there must be room for one block and
-// one decoded escape or UTF-8 sequence. Each block is copied before it is looked at; the bytes from its
+// (`p` is left on it), a fault, or `w` reaching `limit`, past which there must be room for kWideRoom bytes
+// and one decoded escape or UTF-8 sequence. Each block is copied before it is looked at; the bytes from its
 // first special one on are then looked at one by one and written over.
-Run decode_run(const char*& from, const char* end, char*& to, const char* limit) {
+// With a `stop`, it also pauses before a turn that would begin at or after it: reading input still arriving,
+// `end` is where the input will end, and `stop` leaves room before what has arrived for the longest turn (a
+// wide block, an escaped surrogate pair), so that every turn sees what it would see with the input whole.
+Run decode_run(const char*& from, const char* end, char*& to, const char* limit, const char* stop = nullptr) {
   const char* p = from;  // locals, so that they can live in registers
   char* w = to;
   Run run = Run::full;
   while (w < limit) {
-    if (end - p >= kBlock) {
+    if (stop != nullptr && p >= stop) {
+      run = Run::paused;
+      break;
+    }
+    if (end - p >= kWideInput) {
+      if (decode_wide_block(p, w)) continue;
+    } else if (end - p >= kBlock) {
       std::memcpy(w, p, kBlock);
       const unsigned mask = special_mask(p);
       if (mask == 0) {
@@ -192,7 +246,7 @@ Run decode_run(const char*& from, const char* end, char*& to, const char* limit)
 constexpr std::ptrdiff_t kShortLimit = 256 * 1024;
 
 char* thread_staging() {
-  thread_local std::unique_ptr<char[]> staging(new char[kShortLimit + kBlock + 4]);
+  thread_local std::unique_ptr<char[]> staging(new char[kShortLimit + kWideRoom + 4]);
   return staging.get();
 }
 
@@ -202,10 +256,22 @@ char* thread_staging() {
 constexpr std::ptrdiff_t kStep = 16 * 1024;
 constexpr std::ptrdiff_t kReleaseStep = 2 << 20;
 
+// The room is made ready for writing this much at a time, ahead of the contents (support/pages.h):
+// `prepared` is where the pages made ready end.
+constexpr std::size_t kPrepareStep = 2 << 20;
+
+void prepare_room(std::string& out, std::size_t& prepared) {
+  if (prepared >= out.size() + kStep + kWideRoom || prepared >= out.capacity()) return;
+  const std::size_t to = std::min(out.capacity(), std::max(prepared, out.size()) + kPrepareStep);
+  support::prepare_pages_for_writing(out.data() + prepared, to - prepared);
+  prepared = to;
+}
+
 // The input that a ReadOnceInput on this thread has promised is read once, front to back.
 thread_local const char* read_once_begin = nullptr;
 thread_local const char* read_once_end = nullptr;
 thread_local const char* read_once_given_back_to = nullptr;  // the end of the last pages given back
+thread_local LiteralPredecoder* read_once_predecoded = nullptr;
 
 bool read_once(const char* begin, const char* end) {
   const auto address = [](const char* at) { return reinterpret_cast<std::uintptr_t>(at); };
@@ -215,17 +281,22 @@ bool read_once(const char* begin, const char* end) {
 
 }  // namespace
 
-ReadOnceInput::ReadOnceInput(std::string_view input)
-    : previous_begin_(read_once_begin), previous_end_(read_once_end), previous_given_back_to_(read_once_given_back_to) {
+ReadOnceInput::ReadOnceInput(std::string_view input, LiteralPredecoder* predecoded)
+    : previous_begin_(read_once_begin),
+      previous_end_(read_once_end),
+      previous_given_back_to_(read_once_given_back_to),
+      previous_predecoded_(read_once_predecoded) {
   read_once_begin = input.data();
   read_once_end = input.data() + input.size();
   read_once_given_back_to = nullptr;
+  read_once_predecoded = predecoded;
 }
 
 ReadOnceInput::~ReadOnceInput() {
   read_once_begin = previous_begin_;
   read_once_end = previous_end_;
   read_once_given_back_to = previous_given_back_to_;
+  read_once_predecoded = previous_predecoded_;
 }
 
 bool ReadOnceInput::given_back_after(const char* at) {
@@ -234,11 +305,16 @@ bool ReadOnceInput::given_back_after(const char* at) {
 }
 
 const char* read_string_contents(const char* p, const char* end, std::string& out) {
+  if (read_once_predecoded != nullptr) {
+    const std::string_view body(read_once_begin, static_cast<std::size_t>(read_once_end - read_once_begin));
+    if (auto after = read_once_predecoded->take(body, p, end, out, read_once_given_back_to)) return *after;
+  }
   char* const staging = thread_staging();
   char* w = staging;
   switch (decode_run(p, end, w, staging + kShortLimit)) {
     case Run::closed: out.assign(staging, static_cast<std::size_t>(w - staging)); return p + 1;
-    case Run::bad: return nullptr;
+    case Run::bad:
+    case Run::paused: return nullptr;  // paused: never, with no stop
     case Run::full: break;
   }
 
@@ -249,10 +325,12 @@ const char* read_string_contents(const char* p, const char* end, std::string& ou
   out.append(staging, decoded);
   const bool give_back = end - p >= kReleaseStep && read_once(p, end);
   const char* released = p;  // the input before this has been given back
-  char step[kStep + kBlock + 4];
+  std::size_t prepared = out.size();
+  char step[kStep + kWideRoom + 4];
   for (;;) {
     w = step;
     const Run run = decode_run(p, end, w, step + kStep);
+    prepare_room(out, prepared);
     out.append(step, static_cast<std::size_t>(w - step));
     if (run == Run::bad) return nullptr;
     if (run == Run::closed) return p + 1;
@@ -279,6 +357,174 @@ const char* read_string_contents_bytewise(const char* p, const char* end, std::s
   }
   if (!support::is_valid_utf8(std::string_view(start, static_cast<std::size_t>(p - start)))) return nullptr;
   return p + 1;
+}
+
+namespace {
+
+// What an arriving body must hold past where decoding stops: every turn of decode_run reads less than this.
+constexpr std::size_t kArrivalMargin = 2 * kWideInput;
+
+// Where a body of `length` bytes at `base` ends, though less of it may have arrived.
+const char* end_of(const char* base, std::size_t length) {
+  return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(base) + length);
+}
+
+}  // namespace
+
+LiteralPredecoder::LiteralPredecoder(std::size_t length, std::size_t tree_depth)
+    : length_(length),
+      tree_depth_(tree_depth),
+      staging_(new char[kShortLimit + kWideRoom + 4]),
+      step_(new char[kStep + kWideRoom + 4]) {}
+
+LiteralPredecoder::~LiteralPredecoder() = default;
+
+// The same passes as read_string_contents, in the same steps, so that the same pages are given back; a pass
+// only pauses between two turns of decode_run, which the pause does not change.
+std::optional<LiteralPredecoder::Cut> LiteralPredecoder::advance(std::string_view arrived) {
+  decode(arrived);
+  if (!cut_pending_) return std::nullopt;
+  cut_pending_ = false;
+  // Offsets from the end of the cut on move back by its length.
+  const Cut cut{cut_from_, cut_to_ - cut_from_};
+  const std::size_t after = cut_to_;
+  const auto move_back = [&](std::size_t& offset) {
+    if (offset >= after) offset -= cut.count;
+  };
+  move_back(at_);
+  move_back(begin_);
+  move_back(released_);
+  if (given_back_to_) move_back(*given_back_to_);
+  for (Literal& literal : literals_) {  // none is taken before the body is whole
+    move_back(literal.begin);
+    move_back(literal.end);
+    if (literal.given_back_to) move_back(*literal.given_back_to);
+  }
+  length_ -= cut.count;
+  return cut;
+}
+
+void LiteralPredecoder::decode(std::string_view arrived) {
+  const bool whole = arrived.size() >= length_;
+  if (state_ == State::done || (!whole && arrived.size() < kArrivalMargin)) return;
+  const char* const base = arrived.data();
+  const char* const end = end_of(base, length_);
+  const std::size_t safe = whole ? length_ : arrived.size() - kArrivalMargin;
+  const char* const stop = whole ? nullptr : base + safe;
+  for (;;) {
+    switch (state_) {
+      case State::between:
+        while (state_ == State::between) {
+          if (at_ >= safe) return;
+          const char c = base[at_++];
+          if (c == '"') {
+            begin_ = at_;
+            staged_ = 0;
+            state_ = State::short_literal;
+          } else if (c == '{' || c == '[') {
+            if (open_ > tree_depth_) state_ = State::done;  // the reader may keep what follows as text
+            ++open_;
+          } else if ((c == '}' || c == ']') && open_ > 0) {
+            --open_;
+          }
+        }
+        break;
+      case State::short_literal: {
+        const char* p = base + at_;
+        char* w = staging_.get() + staged_;
+        const Run run = decode_run(p, end, w, staging_.get() + kShortLimit, stop);
+        at_ = static_cast<std::size_t>(p - base);
+        staged_ = static_cast<std::size_t>(w - staging_.get());
+        if (run == Run::paused) return;
+        if (run == Run::bad) {
+          state_ = State::done;  // the reader finds the fault in the input, all of which is still there
+        } else if (run == Run::closed) {
+          ++at_;  // short contents: decoded again by the reader, which costs little
+          state_ = State::between;
+        } else {
+          contents_ = std::string();
+          try {
+            // Sized by the length the header announced, which the bytes may never bear out: room that
+            // cannot be had leaves the literal to the reader, which sizes it by the body it has.
+            contents_.reserve(staged_ + (length_ - at_));
+          } catch (const std::bad_alloc&) {
+            state_ = State::done;
+            break;
+          }
+          contents_.append(staging_.get(), staged_);
+          prepared_ = contents_.size();
+          give_back_ = length_ - at_ >= static_cast<std::size_t>(kReleaseStep);
+          released_ = at_;
+          given_back_to_.reset();
+          stepped_ = 0;
+          state_ = State::long_literal;
+        }
+        break;
+      }
+      case State::long_literal: {
+        const char* p = base + at_;
+        char* w = step_.get() + stepped_;
+        const Run run = decode_run(p, end, w, step_.get() + kStep, stop);
+        at_ = static_cast<std::size_t>(p - base);
+        stepped_ = static_cast<std::size_t>(w - step_.get());
+        if (run == Run::paused) return;
+        prepare_room(contents_, prepared_);
+        contents_.append(step_.get(), stepped_);
+        stepped_ = 0;
+        if (run == Run::bad) {
+          // Left to the reader while all of its input is there; else it must be refused from here.
+          if (given_back_to_) literals_.push_back({begin_, 0, std::string(), given_back_to_, false});
+          contents_ = std::string();
+          state_ = State::done;
+        } else if (run == Run::closed) {
+          ++at_;
+          literals_.push_back({begin_, at_, std::move(contents_), given_back_to_, true});
+          contents_ = std::string();
+          state_ = State::between;
+        } else if (give_back_ && at_ - released_ >= static_cast<std::size_t>(kReleaseStep)) {
+          // Where the reader would give back the input decoded since the last time. Whole, the body stays
+          // where it is, and its pages go; still arriving, the bytes are cut out of it instead, so that its
+          // buffer does not grow for them and the bytes to come land in memory already at hand.
+          // The cut is made once decoding pauses, for all that was given back in the meantime: it then
+          // moves only the few bytes not yet decoded.
+          if (whole) {
+            support::give_back_pages(base + released_, at_ - released_);
+          } else {
+            if (!cut_pending_) cut_from_ = released_;
+            cut_pending_ = true;
+            cut_to_ = at_;
+          }
+          released_ = at_;
+          given_back_to_ = at_;
+        }
+        break;
+      }
+      case State::done: return;
+    }
+  }
+}
+
+std::size_t LiteralPredecoder::waiting() const {
+  return static_cast<std::size_t>(std::count_if(
+      literals_.begin(), literals_.end(), [](const Literal& literal) { return literal.begin != std::string::npos; }));
+}
+
+std::optional<const char*> LiteralPredecoder::take(std::string_view body, const char* p, const char* end,
+                                                   std::string& out, const char*& given_back_to) {
+  const auto address = [](const char* at) { return reinterpret_cast<std::uintptr_t>(at); };
+  if (body.size() != length_ || end != body.data() + body.size() || address(p) < address(body.data()) ||
+      address(p) > address(end))
+    return std::nullopt;
+  const auto begin = static_cast<std::size_t>(p - body.data());
+  for (Literal& literal : literals_) {
+    if (literal.begin != begin) continue;
+    literal.begin = std::string::npos;  // taken
+    if (!literal.decoded) return nullptr;
+    out = std::move(literal.contents);
+    if (literal.given_back_to) given_back_to = body.data() + *literal.given_back_to;
+    return body.data() + literal.end;
+  }
+  return std::nullopt;
 }
 
 }  // namespace tarnu::jsonrpc

@@ -4,19 +4,18 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace tarnu::support {
 
-std::size_t find_text(std::string_view haystack, std::string_view needle, std::size_t from) noexcept {
-  const std::size_t n = needle.size();
-  if (from > haystack.size() || haystack.size() - from < n) return std::string_view::npos;
-  if (n == 0) return from;
-  const char* const p = haystack.data();
-  const std::size_t starts = haystack.size() - n + 1;  // a match can begin before this
-  std::size_t i = from;
+namespace {
+
 #if defined(__SSE2__)
+// Positions from `i` on, sixteen at a time, while a whole block of them can begin a match: where the next
+// ones start, or the match.
+std::size_t find_text_sse2(const char* p, std::size_t starts, std::string_view needle, std::size_t& i) noexcept {
+  const std::size_t n = needle.size();
   const __m128i first = _mm_set1_epi8(needle.front());
   const __m128i last = _mm_set1_epi8(needle.back());
   for (; starts - i >= 16; i += 16) {
@@ -29,6 +28,45 @@ std::size_t find_text(std::string_view haystack, std::string_view needle, std::s
       if (std::memcmp(p + at, needle.data(), n) == 0) return at;
       mask &= mask - 1;
     }
+  }
+  return std::string_view::npos;
+}
+
+// The same, thirty-two at a time.
+__attribute__((target("avx2"))) std::size_t find_text_avx2(const char* p, std::size_t starts, std::string_view needle,
+                                                           std::size_t& i) noexcept {
+  const std::size_t n = needle.size();
+  const __m256i first = _mm256_set1_epi8(needle.front());
+  const __m256i last = _mm256_set1_epi8(needle.back());
+  for (; starts - i >= 32; i += 32) {
+    const __m256i heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i tails = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + n - 1));
+    auto mask = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(heads, first), _mm256_cmpeq_epi8(tails, last))));
+    while (mask != 0) {
+      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(mask));
+      if (std::memcmp(p + at, needle.data(), n) == 0) return at;
+      mask &= mask - 1;
+    }
+  }
+  return find_text_sse2(p, starts, needle, i);
+}
+#endif
+
+}  // namespace
+
+std::size_t find_text(std::string_view haystack, std::string_view needle, std::size_t from, Blocks blocks) noexcept {
+  const std::size_t n = needle.size();
+  if (from > haystack.size() || haystack.size() - from < n) return std::string_view::npos;
+  if (n == 0) return from;
+  const std::size_t starts = haystack.size() - n + 1;  // a match can begin before this
+  std::size_t i = from;
+#if defined(__SSE2__)
+  if (blocks != Blocks::bytes) {
+    const std::size_t found = blocks == Blocks::widest && __builtin_cpu_supports("avx2")
+                                  ? find_text_avx2(haystack.data(), starts, needle, i)
+                                  : find_text_sse2(haystack.data(), starts, needle, i);
+    if (found != std::string_view::npos) return found;
   }
 #endif
   return haystack.find(needle, i);
@@ -46,14 +84,57 @@ constexpr unsigned count_bits16(unsigned x) {
 }
 static_assert(count_bits16(0) == 0 && count_bits16(0xFFFF) == 16 && count_bits16(0x8421) == 4);
 
-}  // namespace
+// Whole chunks are counted first, without looking for where the count runs out: a byte compare adds one to
+// a byte counter per match (at most 64 per chunk, so none overflows), and the counters are summed once per
+// chunk. Only the chunk where the count runs out is walked sixteen bytes at a time.
+#if defined(__SSE2__)
+constexpr std::size_t kChunk = 4096;
 
-std::size_t find_nth(std::string_view text, char byte, std::size_t count) noexcept {
+std::size_t count_chunk_sse2(const char* p, char byte) noexcept {
+  const __m128i wanted = _mm_set1_epi8(byte);
+  __m128i a = _mm_setzero_si128(), b = a, c = a, d = a;
+  const auto at = [p](std::size_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)); };
+  for (std::size_t i = 0; i < kChunk; i += 64) {
+    // A match compares as -1, so subtracting it adds one.
+    a = _mm_sub_epi8(a, _mm_cmpeq_epi8(at(i), wanted));
+    b = _mm_sub_epi8(b, _mm_cmpeq_epi8(at(i + 16), wanted));
+    c = _mm_sub_epi8(c, _mm_cmpeq_epi8(at(i + 32), wanted));
+    d = _mm_sub_epi8(d, _mm_cmpeq_epi8(at(i + 48), wanted));
+  }
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i sums = _mm_add_epi64(_mm_add_epi64(_mm_sad_epu8(a, zero), _mm_sad_epu8(b, zero)),
+                                     _mm_add_epi64(_mm_sad_epu8(c, zero), _mm_sad_epu8(d, zero)));
+  return static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+         static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+}
+
+__attribute__((target("avx2"))) std::size_t count_chunk_avx2(const char* p, char byte) noexcept {
+  const __m256i wanted = _mm256_set1_epi8(byte);
+  __m256i a = _mm256_setzero_si256(), b = a;
+  for (std::size_t i = 0; i < kChunk; i += 64) {
+    const auto* block = reinterpret_cast<const __m256i*>(p + i);
+    a = _mm256_sub_epi8(a, _mm256_cmpeq_epi8(_mm256_loadu_si256(block), wanted));
+    b = _mm256_sub_epi8(b, _mm256_cmpeq_epi8(_mm256_loadu_si256(block + 1), wanted));
+  }
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i sums = _mm256_add_epi64(_mm256_sad_epu8(a, zero), _mm256_sad_epu8(b, zero));
+  const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+  return static_cast<std::size_t>(_mm_cvtsi128_si64(half)) +
+         static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
+}
+
+// Chunks counted by `count_chunk`, the rest sixteen bytes at a time, then byte by byte.
+template <class CountChunk>
+std::size_t find_nth_blocks(std::string_view text, char byte, std::size_t count, CountChunk count_chunk) noexcept {
   if (count == 0) return std::string_view::npos;
   const char* const p = text.data();
   const std::size_t size = text.size();
   std::size_t i = 0;
-#if defined(__SSE2__)
+  for (; size - i >= kChunk; i += kChunk) {
+    const std::size_t found = count_chunk(p + i, byte);
+    if (found >= count) break;
+    count -= found;
+  }
   const __m128i wanted = _mm_set1_epi8(byte);
   for (; size - i >= 16; i += 16) {
     auto mask = static_cast<unsigned>(
@@ -66,9 +147,24 @@ std::size_t find_nth(std::string_view text, char byte, std::size_t count) noexce
     while (--count > 0) mask &= mask - 1;
     return i + static_cast<std::size_t>(std::countr_zero(mask));
   }
-#endif
   for (; i < size; ++i) {
     if (p[i] == byte && --count == 0) return i;
+  }
+  return std::string_view::npos;
+}
+#endif
+
+}  // namespace
+
+std::size_t find_nth(std::string_view text, char byte, std::size_t count, Blocks blocks) noexcept {
+#if defined(__SSE2__)
+  if (blocks == Blocks::widest && __builtin_cpu_supports("avx2"))
+    return find_nth_blocks(text, byte, count, count_chunk_avx2);
+  if (blocks != Blocks::bytes) return find_nth_blocks(text, byte, count, count_chunk_sse2);
+#endif
+  if (count == 0) return std::string_view::npos;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == byte && --count == 0) return i;
   }
   return std::string_view::npos;
 }

@@ -1,4 +1,4 @@
-// Finding a short text in a long one, sixteen positions at a time.
+// Finding a short text in a long one, and the n-th of a byte, a block of positions at a time.
 #pragma once
 
 #include <cstddef>
@@ -6,13 +6,19 @@
 
 namespace tarnu::support {
 
+// How the searches below look at the text: a byte at a time (the reference the others are tested against), in SSE2
+// blocks, or in the widest blocks the processor has (AVX2 where present, else SSE2).
+enum class Blocks { bytes, sse2, widest };
+
 // Where `needle` first occurs in `haystack` at or after `from`, or npos: what std::string_view::find
-// gives. Positions are tried sixteen at a time by their first and last byte, and only those where both
+// gives. Positions are tried a block at a time by their first and last byte, and only those where both
 // match are compared whole; a word of a document is found at several bytes per instruction.
-std::size_t find_text(std::string_view haystack, std::string_view needle, std::size_t from = 0) noexcept;
+std::size_t find_text(std::string_view haystack, std::string_view needle, std::size_t from = 0,
+                      Blocks blocks = Blocks::widest) noexcept;
 
 // Where the `count`-th occurrence of `byte` in `text` is (counting from 1), or npos when there are fewer:
-// the start of line `count` is just after the `count`-th line feed. Bytes are counted sixteen at a time.
-std::size_t find_nth(std::string_view text, char byte, std::size_t count) noexcept;
+// the start of line `count` is just after the `count`-th line feed. Whole chunks of 4 KiB are counted at
+// memory speed; only the chunk where the count runs out is searched.
+std::size_t find_nth(std::string_view text, char byte, std::size_t count, Blocks blocks = Blocks::widest) noexcept;
 
 }  // namespace tarnu::support

@@ -30,4 +30,14 @@ void give_back_pages(const void* data, std::size_t size) {
   if (pages.size > 0) ::madvise(pages.begin, pages.size, MADV_DONTNEED);
 }
 
+void prepare_pages_for_writing(void* data, std::size_t size) {
+#if defined(MADV_POPULATE_WRITE)
+  const auto pages = whole_pages(data, size);
+  if (pages.size > 0) ::madvise(pages.begin, pages.size, MADV_POPULATE_WRITE);  // older systems refuse it
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
 }  // namespace tarnu::support

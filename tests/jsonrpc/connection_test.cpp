@@ -242,8 +242,9 @@ class TextKeeper final : public MessageHandler {
 };
 
 TEST(Connection, TextsOfManyMiBArriveWholeWithTheMessagesAroundThem) {
-  // The body of a long text is given back to the system as the text is copied out of it: what follows it
-  // in the same body and in the same reads must be untouched.
+  // The body of a long text is given back to the system as the text is copied out of it, or cut out of the
+  // reader's buffer while the body arrives in reads (as through a pipe) and its text is decoded ahead: what
+  // follows it in the same body and in the same reads must be untouched.
   std::string text, literal;
   for (int line = 0; text.size() < (5u << 20); ++line) {
     text += "let x_" + std::to_string(line) + " = \"\xc3\xa9\";\n";
@@ -251,20 +252,24 @@ TEST(Connection, TextsOfManyMiBArriveWholeWithTheMessagesAroundThem) {
   }
   const std::string open =
       frame(R"({"jsonrpc":"2.0","method":"put","params":{"text":")" + literal + R"(","after":"kept"}})");
-  asio::io_context loop(1);
-  kit::MemorySource source(loop.get_executor(), call(1, "before") + open + open + call(2, "after"));
-  kit::MemorySink sink(loop.get_executor());
-  TextKeeper handler;
-  Outbound outbound(loop.get_executor());
-  asio::co_spawn(loop, run_connection(source, sink, handler, outbound), [](std::exception_ptr e) {
-    if (e) std::rethrow_exception(e);
-  });
-  loop.run();
-  ASSERT_EQ(handler.texts.size(), 2u);
-  EXPECT_TRUE(handler.texts[0] == text);
-  EXPECT_TRUE(handler.texts[1] == text);
-  ASSERT_EQ(sink.frame_count(), 2u);
-  EXPECT_NE(sink.frames()[1].find(R"("result":"after")"), std::string::npos);
+  const std::string input = call(1, "before") + open + open + call(2, "after");
+  for (const std::size_t max_read : {std::size_t{0}, std::size_t{1} << 20, std::size_t{65537}}) {
+    SCOPED_TRACE(max_read);
+    asio::io_context loop(1);
+    kit::MemorySource source(loop.get_executor(), std::vector<kit::Step>{{input, 0}}, nullptr, {.max_read = max_read});
+    kit::MemorySink sink(loop.get_executor());
+    TextKeeper handler;
+    Outbound outbound(loop.get_executor());
+    asio::co_spawn(loop, run_connection(source, sink, handler, outbound), [](std::exception_ptr e) {
+      if (e) std::rethrow_exception(e);
+    });
+    loop.run();
+    ASSERT_EQ(handler.texts.size(), 2u);
+    EXPECT_TRUE(handler.texts[0] == text);
+    EXPECT_TRUE(handler.texts[1] == text);
+    ASSERT_EQ(sink.frame_count(), 2u);
+    EXPECT_NE(sink.frames()[1].find(R"("result":"after")"), std::string::npos);
+  }
 }
 
 }  // namespace

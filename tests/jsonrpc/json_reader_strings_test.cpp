@@ -1,5 +1,6 @@
 // The string reader of the JSON reader against the byte loop it replaces, on literals made to land every
-// kind of byte at every place of a sixteen-byte block, and on what the two must refuse alike.
+// kind of byte at every place of a sixteen-byte and of a sixty-four-byte block, with the input ending before,
+// at and after the point where the wider blocks are no longer read, and on what the two must refuse alike.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -57,8 +58,8 @@ TEST(StringContents, AgreesWithTheByteLoopWhereverTheSpecialByteFalls) {
   };
   // clang-format on
   for (const auto& special : specials) {
-    for (std::size_t before = 0; before <= 33; ++before) {
-      for (std::size_t after : {0, 1, 7, 8, 9, 15, 16, 17}) {
+    for (std::size_t before = 0; before <= 140; ++before) {
+      for (std::size_t after : {0, 1, 7, 8, 9, 15, 16, 17, 62, 63, 64, 65, 130}) {
         const std::string body = std::string(before, 'a') + special + std::string(after, 'b');
         expect_same(body);         // unterminated unless the special byte closes it
         expect_same(body + "\"");  // terminated
@@ -71,7 +72,7 @@ TEST(StringContents, AgreesWithTheByteLoopWhereverTheSpecialByteFalls) {
 
 TEST(StringContents, AgreesWithTheByteLoopWhenEscapesCrowdABlock) {
   // Several escapes in one block, escapes that straddle two blocks, and runs that end a byte before or
-  // after a block does.
+  // after a block does, for blocks of sixteen and of sixty-four bytes.
   const std::vector<std::string> units = {"\\n",
                                           "x\\n",
                                           "ab\\t",
@@ -80,11 +81,13 @@ TEST(StringContents, AgreesWithTheByteLoopWhenEscapesCrowdABlock) {
                                           "\\ud83d\\ude00",
                                           "\xc3\xa9\\n",
                                           std::string(15, 'c') + "\\/",
-                                          std::string(17, 'd') + "\\r"};
+                                          std::string(17, 'd') + "\\r",
+                                          "\\\"",
+                                          std::string(62, 'e') + "\\\\"};
   for (const auto& unit : units) {
-    for (std::size_t lead = 0; lead < 16; ++lead) {
+    for (std::size_t lead = 0; lead < 64; ++lead) {
       std::string body(lead, 'a');
-      for (int i = 0; i < 9; ++i) body += unit;
+      for (int i = 0; i < 24; ++i) body += unit;
       expect_same(body + "\"");
       expect_same(body + "\\x\"");  // a bad escape after the crowd
       expect_same_when_long(body + "\"");

@@ -1,15 +1,20 @@
-// The sixteen-at-a-time search against std::string_view::find, on texts over a small alphabet so that
-// first and last bytes match often without the whole needle matching, at every starting offset.
+// The block searches against the byte-at-a-time references (std::string_view::find, counting byte by byte),
+// in every width the processor can run: on texts over a small alphabet so that first and last bytes match
+// often without the whole needle matching, at every starting offset; and the counting of whole chunks on texts
+// of several chunks, from empty ones to ones of nothing but the byte counted.
 #include "support/find_text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace tarnu::support {
 namespace {
+
+constexpr Blocks kBlockWidths[] = {Blocks::sse2, Blocks::widest};
 
 TEST(FindText, AgreesWithStringFindEverywhere) {
   std::mt19937 random(7);
@@ -22,8 +27,10 @@ TEST(FindText, AgreesWithStringFindEverywhere) {
     const std::string haystack = text_of(random() % 80);
     const std::string needle = round % 10 == 0 ? haystack.substr(haystack.size() / 2) : text_of(random() % 5);
     for (std::size_t from = 0; from <= haystack.size() + 1; ++from) {
-      ASSERT_EQ(find_text(haystack, needle, from), std::string_view(haystack).find(needle, from))
-          << testing::PrintToString(haystack) << " " << testing::PrintToString(needle) << " from " << from;
+      for (const Blocks blocks : kBlockWidths) {
+        ASSERT_EQ(find_text(haystack, needle, from, blocks), std::string_view(haystack).find(needle, from))
+            << testing::PrintToString(haystack) << " " << testing::PrintToString(needle) << " from " << from;
+      }
     }
   }
 }
@@ -46,7 +53,31 @@ TEST(FindNth, AgreesWithCountingByteByByte) {
       if (text[i] == '\n') feeds.push_back(i);
     for (std::size_t count = 0; count <= feeds.size() + 1; ++count) {
       const std::size_t expected = count == 0 || count > feeds.size() ? std::string_view::npos : feeds[count - 1];
-      ASSERT_EQ(find_nth(text, '\n', count), expected) << testing::PrintToString(text) << " count " << count;
+      ASSERT_EQ(find_nth(text, '\n', count, Blocks::bytes), expected) << testing::PrintToString(text) << " " << count;
+      for (const Blocks blocks : kBlockWidths)
+        ASSERT_EQ(find_nth(text, '\n', count, blocks), expected) << testing::PrintToString(text) << " " << count;
+    }
+  }
+}
+
+TEST(FindNth, CountsWholeChunksAsTheByteLoopDoes) {
+  std::mt19937 random(13);
+  // One in `density` bytes is a line feed: none, few, lines of forty bytes, every byte.
+  for (const unsigned density : {0u, 997u, 40u, 3u, 1u}) {
+    for (const std::size_t size : {4095u, 4096u, 4097u, 3 * 4096u + 17u, 40000u}) {
+      std::string text(size, 'x');
+      for (char& c : text)
+        if (density != 0 && random() % density == 0) c = '\n';
+      const auto total = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+      // Counts around the ends of chunks and of the text, and some between.
+      std::vector<std::size_t> counts = {1, total, total + 1};
+      for (int k = 0; k < 40; ++k) counts.push_back(1 + random() % (total + 1));
+      for (const std::size_t count : counts) {
+        const std::size_t expected = find_nth(text, '\n', count, Blocks::bytes);
+        for (const Blocks blocks : kBlockWidths)
+          ASSERT_EQ(find_nth(text, '\n', count, blocks), expected)
+              << "size " << size << " density " << density << " count " << count;
+      }
     }
   }
 }
