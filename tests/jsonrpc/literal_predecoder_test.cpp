@@ -19,10 +19,15 @@ namespace {
 
 // What the server does with a decoded message, written out so that two can be compared.
 std::string describe(const Decoded& decoded) {
-  if (const auto* error = std::get_if<Error>(&decoded)) return "error " + std::to_string(error->code);
-  if (const auto* response = std::get_if<Response>(&decoded)) return "response " + encode_result(response->id, json());
+  // Appended piece by piece: `"literal" + std::string&&` trips a false -Wrestrict in g++ 12 at -O3.
+  std::string text;
+  if (const auto* error = std::get_if<Error>(&decoded))
+    return text.append("error ").append(std::to_string(error->code));
+  if (const auto* response = std::get_if<Response>(&decoded))
+    return text.append("response ").append(encode_result(response->id, json()));
   const auto& call = std::get<Call>(decoded);
-  std::string text = "call " + call.method + (call.id ? " " + encode_result(*call.id, json()) : std::string());
+  text.append("call ").append(call.method);
+  if (call.id) text.append(" ").append(encode_result(*call.id, json()));
   if (call.params) {
     // Told by its size and hash: a document's worth of text makes an unreadable failure.
     const std::string params = call.params->compact_text();
