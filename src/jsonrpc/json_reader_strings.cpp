@@ -260,6 +260,11 @@ constexpr std::ptrdiff_t kReleaseStep = 2 << 20;
 // `prepared` is where the pages made ready end.
 constexpr std::size_t kPrepareStep = 2 << 20;
 
+// Room reserved ahead of a literal that is still arriving is sized by the length its header announced, which
+// the bytes may never bear out. Beyond this no room is reserved ahead: the literal is left to the reader,
+// which sizes it by the body it has. A header alone then never reserves more than this.
+constexpr std::size_t kLongestPredecoded = std::size_t{1} << 30;
+
 void prepare_room(std::string& out, std::size_t& prepared) {
   if (prepared >= out.size() + kStep + kWideRoom || prepared >= out.capacity()) return;
   const std::size_t to = std::min(out.capacity(), std::max(prepared, out.size()) + kPrepareStep);
@@ -443,9 +448,12 @@ void LiteralPredecoder::decode(std::string_view arrived) {
           state_ = State::between;
         } else {
           contents_ = std::string();
+          if (length_ - at_ > kLongestPredecoded) {
+            state_ = State::done;
+            break;
+          }
           try {
-            // Sized by the length the header announced, which the bytes may never bear out: room that
-            // cannot be had leaves the literal to the reader, which sizes it by the body it has.
+            // Room that cannot be had leaves the literal to the reader, too.
             contents_.reserve(staged_ + (length_ - at_));
           } catch (const std::bad_alloc&) {
             state_ = State::done;

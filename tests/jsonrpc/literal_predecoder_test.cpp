@@ -166,7 +166,8 @@ TEST(LiteralPredecoder, GivesWhatReadingTheWholeBodyGives) {
 }
 
 TEST(LiteralPredecoder, ALengthNoMemoryCouldHoldLeavesTheLiteralToTheReader) {
-  // A header may announce far more than will ever come: the predecoder must not fail for it.
+  // A header may announce far more than will ever come: the predecoder must neither fail for it nor reserve
+  // room by it.
   const std::string start = R"({"jsonrpc":"2.0","method":"m","params":[")" + lines(1u << 20, "abc\\n");
   LiteralPredecoder predecoder(std::size_t{1} << 62, params_tree_depth);
   EXPECT_FALSE(predecoder.advance(start).has_value());
