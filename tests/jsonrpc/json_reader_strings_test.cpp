@@ -15,7 +15,6 @@ namespace {
 struct Read {
   std::optional<std::size_t> consumed;  // nothing when refused
   std::string contents;
-  friend bool operator==(const Read&, const Read&) = default;
 };
 
 template <auto Reader> Read read(const std::string& input) {
