@@ -1,11 +1,12 @@
 #include "jsonrpc/message.h"
 
-#include <charconv>
 #include <functional>
+#include <limits>
 
 #include "jsonrpc/json_reader.h"
 #include "jsonrpc/json_reader_strings.h"
 #include "jsonrpc/json_text.h"
+#include "jsonrpc/plain_json.h"
 
 namespace tarnu::jsonrpc {
 
@@ -107,42 +108,14 @@ namespace {
 // (a whole document) is better read once, into its tree, with its input given back as it goes.
 constexpr std::size_t direct_body_limit = 4096;
 
-class DirectReader {
+class DirectReader : PlainJson {
  public:
-  explicit DirectReader(std::string_view body) : p_(body.data()), end_(body.data() + body.size()) {}
+  using PlainJson::PlainJson;
 
   std::optional<Call> read();
 
  private:
-  void skip_whitespace() {
-    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
-  }
-  bool at(char c) const { return p_ < end_ && *p_ == c; }
-  bool string(std::string& out) {
-    if (!at('"')) return false;
-    p_ = read_string_contents(p_ + 1, end_, out);
-    return p_ != nullptr;
-  }
-  // A string as a view: of the input itself when it is printable ASCII without escapes, which is then its own
-  // contents, else of `scratch`, which holds them decoded.
-  bool string_view(std::string_view& out, std::string& scratch) {
-    if (!at('"')) return false;
-    const char* start = p_ + 1;
-    const char* q = start;
-    while (q < end_ && *q >= 0x20 && *q <= 0x7e && *q != '"' && *q != '\\') ++q;
-    if (q < end_ && *q == '"') {
-      out = std::string_view(start, static_cast<std::size_t>(q - start));
-      p_ = q + 1;
-      return true;
-    }
-    if (!string(scratch)) return false;
-    out = scratch;
-    return true;
-  }
   bool id(std::optional<Id>& out);
-
-  const char* p_;
-  const char* end_;
 };
 
 // Null, a string, or an integer that fits 64 bits signed: the ids that the generic decoder takes as they are.
@@ -153,77 +126,45 @@ bool DirectReader::id(std::optional<Id>& out) {
     out = Id{std::move(text)};
     return true;
   }
-  if (at('n')) {
-    if (end_ - p_ < 4 || std::string_view(p_, 4) != "null") return false;
-    p_ += 4;
+  if (null()) {
     out = Id{nullptr};
     return true;
   }
-  const char* start = p_;
-  if (at('-')) ++p_;
-  if (!(p_ < end_ && *p_ >= '0' && *p_ <= '9')) return false;
-  if (*p_ == '0') {
-    ++p_;
-  } else {
-    while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
-  }
-  if (at('.') || at('e') || at('E')) return false;  // a number the generic decoder refuses as an id
-  std::int64_t value;
-  if (std::from_chars(start, p_, value).ec != std::errc()) return false;  // too wide
+  std::int64_t value = 0;
+  if (!integer(value, std::numeric_limits<std::int64_t>::max())) return false;
   out = Id{value};
   return true;
 }
 
 std::optional<Call> DirectReader::read() {
-  skip_whitespace();
-  if (!at('{')) return std::nullopt;
-  ++p_;
   Call call;
   bool seen_version = false;
   bool seen_method = false;
   bool seen_params = false;
   bool seen_id = false;
   std::string scratch;
-  std::string_view name;
-  std::string_view version;
   std::string_view params;
-  for (;;) {
-    skip_whitespace();
-    if (!string_view(name, scratch)) return std::nullopt;  // an empty object too: no version
-    skip_whitespace();
-    if (!at(':')) return std::nullopt;
-    ++p_;
-    skip_whitespace();
+  const bool plain = object([&](std::string_view name) {
     bool* seen = name == "jsonrpc"  ? &seen_version
                  : name == "method" ? &seen_method
                  : name == "params" ? &seen_params
                  : name == "id"     ? &seen_id
                                     : nullptr;
-    if (!seen || *seen) return std::nullopt;  // another member, or one repeated
+    if (!seen || *seen) return false;  // another member, or one repeated
     *seen = true;
     if (seen == &seen_version) {
-      if (!string_view(version, scratch) || version != "2.0") return std::nullopt;
-    } else if (seen == &seen_method) {
-      if (!string(call.method)) return std::nullopt;
-    } else if (seen == &seen_id) {
-      if (!id(call.id)) return std::nullopt;
-    } else {
-      const char* start = p_;
-      p_ = skip_json_value(p_, end_);
-      if (!p_) return std::nullopt;
-      params = std::string_view(start, static_cast<std::size_t>(p_ - start));
+      std::string_view version;
+      return string_view(version, scratch) && version == "2.0";
     }
-    skip_whitespace();
-    if (at(',')) {
-      ++p_;
-      continue;
-    }
-    if (!at('}')) return std::nullopt;
-    ++p_;
-    break;
-  }
-  skip_whitespace();
-  if (p_ != end_ || !seen_version) return std::nullopt;
+    if (seen == &seen_method) return string(call.method);
+    if (seen == &seen_id) return id(call.id);
+    const char* start = p_;
+    p_ = skip_json_value(p_, end_);
+    if (!p_) return false;
+    params = std::string_view(start, static_cast<std::size_t>(p_ - start));
+    return true;
+  });
+  if (!plain || !at_end() || !seen_version) return std::nullopt;
   if (seen_params) call.params = Params::from_text(std::string(params));
   return call;
 }

@@ -5,15 +5,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "jsonrpc/json_reader_strings.h"
+#include "jsonrpc/plain_json.h"
 #include "lsp/decode.h"
 
 namespace tarnu::lsp {
 namespace {
-
-bool is_whitespace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Marks a member as read; false when it was read already (the tree keeps the last one, and says so in its
 // own words when that one does not fit).
@@ -23,62 +19,9 @@ bool once(unsigned& seen, unsigned bit) {
   return true;
 }
 
-class PlainReader {
+class PlainReader : public jsonrpc::PlainJson {
  public:
-  explicit PlainReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
-
-  bool at_end() {
-    skip_whitespace();
-    return p_ == end_;
-  }
-
-  // The members of the object that starts here, each handed to `member` by name, its value next in the input;
-  // `member` reads the value or gives up. Names with escapes give up: an escaped name may spell a known one.
-  template <class F> bool object(F&& member) {
-    skip_whitespace();
-    if (!at('{')) return false;
-    ++p_;
-    skip_whitespace();
-    if (at('}')) {
-      ++p_;
-      return true;
-    }
-    for (;;) {
-      skip_whitespace();
-      if (!at('"')) return false;
-      const char* start = ++p_;
-      while (p_ < end_ && *p_ != '"' && *p_ != '\\') ++p_;
-      if (!at('"')) return false;
-      std::string_view name(start, static_cast<std::size_t>(p_ - start));
-      ++p_;
-      skip_whitespace();
-      if (!at(':')) return false;
-      ++p_;
-      skip_whitespace();
-      if (!member(name)) return false;
-      skip_whitespace();
-      if (at(',')) {
-        ++p_;
-        continue;
-      }
-      if (!at('}')) return false;
-      ++p_;
-      return true;
-    }
-  }
-
-  // A literal null, consumed; false, consuming nothing, for anything else.
-  bool null() {
-    if (end_ - p_ < 4 || std::string_view(p_, 4) != "null") return false;
-    p_ += 4;
-    return true;
-  }
-
-  bool string(std::string& out) {
-    if (!at('"')) return false;
-    p_ = jsonrpc::read_string_contents(p_ + 1, end_, out);
-    return p_ != nullptr;
-  }
+  using PlainJson::PlainJson;
 
   // Digits alone, as JSON writes an integer, within 32 bits; "-0" and every fraction or exponent give up.
   bool uinteger(UInteger& out) {
@@ -89,12 +32,9 @@ class PlainReader {
   }
 
   bool integer(Integer& out) {
-    const bool negative = at('-');
-    if (negative) ++p_;
-    std::uint64_t value = 0;
-    const std::uint64_t limit = std::uint64_t{std::numeric_limits<Integer>::max()} + (negative ? 1 : 0);
-    if (!digits(value, limit)) return false;
-    out = negative ? static_cast<Integer>(-static_cast<std::int64_t>(value)) : static_cast<Integer>(value);
+    std::int64_t value = 0;
+    if (!PlainJson::integer(value, std::numeric_limits<Integer>::max())) return false;
+    out = static_cast<Integer>(value);
     return true;
   }
 
@@ -110,20 +50,9 @@ class PlainReader {
   }
 
   bool uri(DocumentUri& out) {
-    if (!at('"')) return false;
-    // Without escapes, the text between the quotes is the string itself (the text is known to be JSON).
-    const char* start = p_ + 1;
-    const char* close = start;
-    while (close < end_ && *close != '"' && *close != '\\') ++close;
     std::string decoded;
     std::string_view text;
-    if (close < end_ && *close == '"') {
-      text = std::string_view(start, static_cast<std::size_t>(close - start));
-      p_ = close + 1;
-    } else {
-      if (!string(decoded)) return false;
-      text = decoded;
-    }
+    if (!string_view(text, decoded)) return false;
     auto href = normalized_uri(text);
     if (!href) return false;
     out.href = std::move(*href);
@@ -163,24 +92,7 @@ class PlainReader {
   }
 
  private:
-  bool at(char c) const { return p_ < end_ && *p_ == c; }
-
-  void skip_whitespace() {
-    while (p_ < end_ && is_whitespace(*p_)) ++p_;
-  }
-
-  bool digits(std::uint64_t& value, std::uint64_t limit) {
-    if (!(p_ < end_ && is_digit(*p_))) return false;
-    if (*p_ == '0' && p_ + 1 < end_ && is_digit(p_[1])) return false;  // not JSON
-    for (; p_ < end_ && is_digit(*p_); ++p_) {
-      value = value * 10 + static_cast<std::uint64_t>(*p_ - '0');
-      if (value > limit) return false;
-    }
-    return !(at('.') || at('e') || at('E'));
-  }
-
-  const char* p_;
-  const char* end_;
+  static bool is_whitespace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 };
 
 bool text_document(PlainReader& in, TextDocumentIdentifier& out) {
