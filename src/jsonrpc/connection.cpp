@@ -23,10 +23,8 @@ constexpr std::size_t replies_between_writes = 1024;
 
 }  // namespace
 
-Outbound::Outbound(const asio::any_io_executor& executor, std::size_t notification_capacity)
-    : writer_wakeup_(executor),
-      replies_(replies_between_writes, writer_wakeup_),
-      notifications_(notification_capacity, writer_wakeup_) {}
+Outbound::Outbound(std::size_t notification_capacity)
+    : replies_(replies_between_writes, writer_wakeup_), notifications_(notification_capacity, writer_wakeup_) {}
 
 asio::awaitable<bool> Outbound::notify(std::string message) {
   co_return co_await notifications_.push(std::move(message));
@@ -42,7 +40,6 @@ class Connection {
         outbound_(outbound),
         limits_(limits),
         executor_(executor),
-        runner_wakeup_(executor),
         work_(limits.waiting, runner_wakeup_) {}
 
   asio::awaitable<void> run() {

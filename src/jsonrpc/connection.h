@@ -38,7 +38,7 @@ class MessageHandler {
 // The outgoing side of a connection, shared with whoever sends notifications.
 class Outbound {
  public:
-  explicit Outbound(const asio::any_io_executor& executor, std::size_t notification_capacity = 64);
+  explicit Outbound(std::size_t notification_capacity = 64);
 
   // Queues the text of a notification, waiting while the queue is full. Returns false when it was
   // dropped because the queue is closed.

@@ -4,8 +4,6 @@
 
 #include <mutex>
 
-#include <asio/this_coro.hpp>
-
 #include "lsp/session.h"
 #include "server/backend.h"
 
@@ -27,8 +25,7 @@ void give_large_blocks_back() {
 
 asio::awaitable<void> serve_connection(jsonrpc::ByteSource& input, jsonrpc::ByteSink& output) {
   give_large_blocks_back();
-  auto executor = co_await asio::this_coro::executor;
-  auto outbound = std::make_shared<jsonrpc::Outbound>(executor);
+  auto outbound = std::make_shared<jsonrpc::Outbound>();
   lsp::ClientHandle client(outbound);
   Backend backend(client);  // the client handle exists first: the backend talks through it
   lsp::Session session(backend, client);

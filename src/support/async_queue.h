@@ -14,7 +14,6 @@
 
 #include <asio/awaitable.hpp>
 #include <asio/error.hpp>
-#include <asio/this_coro.hpp>
 
 #include "support/signal.h"
 #include "support/wakeup.h"
@@ -36,8 +35,7 @@ template <class T> class AsyncQueue {
       consumer_.notify();
       co_return true;
     }
-    auto executor = co_await asio::this_coro::executor;
-    auto& waiter = blocked_.emplace_back(std::move(item), executor);
+    auto& waiter = blocked_.emplace_back(std::move(item));
     auto position = std::prev(blocked_.end());
     consumer_.notify();
     co_await waiter.wakeup.wait();
@@ -111,7 +109,7 @@ template <class T> class AsyncQueue {
  private:
   enum class Outcome { waiting, taken, dropped };
   struct Blocked {
-    Blocked(T value, const asio::any_io_executor& executor) : item(std::move(value)), wakeup(executor) {}
+    explicit Blocked(T value) : item(std::move(value)) {}
     T item;
     Wakeup wakeup;
     Outcome outcome = Outcome::waiting;

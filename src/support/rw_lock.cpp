@@ -3,7 +3,6 @@
 #include <system_error>
 
 #include <asio/error.hpp>
-#include <asio/this_coro.hpp>
 
 namespace tarnu::support {
 
@@ -22,8 +21,7 @@ asio::awaitable<RwLock::Guard> RwLock::acquire(Mode mode) {
     take(mode);
     co_return Guard(this, mode);
   }
-  auto executor = co_await asio::this_coro::executor;
-  auto& waiter = waiters_.emplace_back(mode, executor);
+  auto& waiter = waiters_.emplace_back(mode);
   auto position = std::prev(waiters_.end());
   co_await waiter.wakeup.wait();
   bool granted = waiter.granted;

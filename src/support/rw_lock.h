@@ -43,7 +43,7 @@ class RwLock {
 
  private:
   struct Waiter {
-    Waiter(Mode m, const asio::any_io_executor& executor) : mode(m), wakeup(executor) {}
+    explicit Waiter(Mode m) : mode(m) {}
     Mode mode;
     Wakeup wakeup;
     bool granted = false;

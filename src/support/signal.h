@@ -8,7 +8,7 @@ namespace tarnu::support {
 
 class Signal {
  public:
-  explicit Signal(const asio::any_io_executor& executor) : wakeup_(executor) {}
+  Signal() = default;
 
   void notify() {
     pending_ = true;

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include <asio/any_io_executor.hpp>
 #include <asio/associated_cancellation_slot.hpp>
 #include <asio/async_result.hpp>
 #include <asio/awaitable.hpp>
@@ -24,7 +23,7 @@ namespace tarnu::support {
 // these waits come and go with every request.
 class Wakeup {
  public:
-  explicit Wakeup(const asio::any_io_executor&) {}
+  Wakeup() = default;
   Wakeup(const Wakeup&) = delete;
   Wakeup& operator=(const Wakeup&) = delete;
   ~Wakeup() { wake(); }  // nobody is left asleep on a wake-up that is gone

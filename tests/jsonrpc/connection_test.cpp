@@ -27,8 +27,6 @@ std::string call(int id, const std::string& method) {
 // work items are in progress at once.
 class EchoHandler final : public MessageHandler {
  public:
-  explicit EchoHandler(const asio::any_io_executor& executor) : gate(executor) {}
-
   bool accepts_messages() const override { return true; }
   void on_response(Response) override {}
   WorkItem dispatch(Call call) override {
@@ -63,8 +61,8 @@ bool run_over_descriptors(int input, int output) {
   support::BlockingPool pool(4);
   FdSource source(input, pool);
   FdSink sink(output, pool);
-  EchoHandler handler(loop.get_executor());
-  Outbound outbound(loop.get_executor());
+  EchoHandler handler;
+  Outbound outbound;
   bool ended_cleanly = false;
   asio::co_spawn(loop, run_connection(source, sink, handler, outbound),
                  [&](std::exception_ptr fault) { ended_cleanly = !fault; });
@@ -119,10 +117,10 @@ TEST(Connection, KeepsAtMostFourInProgressAndRepliesInCompletionOrder) {
   asio::io_context loop(1);
   std::string input = call(1, "hold") + call(2, "hold");
   for (int i = 3; i <= 8; ++i) input += call(i, "echo");
-  kit::MemorySource source(loop.get_executor(), input);
-  kit::MemorySink sink(loop.get_executor());
-  EchoHandler handler(loop.get_executor());
-  Outbound outbound(loop.get_executor());
+  kit::MemorySource source(input);
+  kit::MemorySink sink;
+  EchoHandler handler;
+  Outbound outbound;
   asio::co_spawn(loop, run_connection(source, sink, handler, outbound, {.in_progress = 4, .waiting = 100}),
                  [](std::exception_ptr e) {
                    if (e) std::rethrow_exception(e);
@@ -149,10 +147,10 @@ TEST(Connection, ReadyRepliesShareWrites) {
   asio::io_context loop(1);
   std::string input;
   for (int i = 1; i <= 200; ++i) input += call(i, "echo");
-  kit::MemorySource source(loop.get_executor(), input);
-  kit::MemorySink sink(loop.get_executor());
-  EchoHandler handler(loop.get_executor());
-  Outbound outbound(loop.get_executor());
+  kit::MemorySource source(input);
+  kit::MemorySink sink;
+  EchoHandler handler;
+  Outbound outbound;
   asio::co_spawn(loop, run_connection(source, sink, handler, outbound), [](std::exception_ptr e) {
     if (e) std::rethrow_exception(e);
   });
@@ -164,7 +162,6 @@ TEST(Connection, ReadyRepliesShareWrites) {
 // A sink whose writes wait until it is opened: an editor that has stopped reading what the server writes.
 class StalledSink final : public ByteSink {
  public:
-  explicit StalledSink(const asio::any_io_executor& executor) : opened_(executor) {}
   asio::awaitable<void> write_all(std::span<const char> bytes) override {
     while (!open_) co_await opened_.wait();
     bytes_.append(bytes.data(), bytes.size());
@@ -186,10 +183,10 @@ TEST(Connection, AnEditorThatStopsReadingStopsTheReader) {
   const int calls = 2000;
   std::string input;  // replies of 2 KB each, so that the writer's batch fills after a hundred or so
   for (int i = 1; i <= calls; ++i) input += call(i, std::string(2000, 'x'));
-  kit::MemorySource source(loop.get_executor(), input);
-  StalledSink sink(loop.get_executor());
-  EchoHandler handler(loop.get_executor());
-  Outbound outbound(loop.get_executor());
+  kit::MemorySource source(input);
+  StalledSink sink;
+  EchoHandler handler;
+  Outbound outbound;
   asio::co_spawn(loop, run_connection(source, sink, handler, outbound, {.in_progress = 4, .waiting = 100}),
                  [](std::exception_ptr e) {
                    if (e) std::rethrow_exception(e);
@@ -210,10 +207,10 @@ TEST(Connection, AnEditorThatStopsReadingStopsTheReader) {
 
 TEST(Connection, NotificationsGoOutBetweenReplies) {
   asio::io_context loop(1);
-  kit::MemorySource source(loop.get_executor(), call(1, "echo") + call(2, "echo"));
-  kit::MemorySink sink(loop.get_executor());
-  EchoHandler handler(loop.get_executor());
-  Outbound outbound(loop.get_executor());
+  kit::MemorySource source(call(1, "echo") + call(2, "echo"));
+  kit::MemorySink sink;
+  EchoHandler handler;
+  Outbound outbound;
   asio::co_spawn(loop, outbound.notify(encode_notification("n", json::object())), [](std::exception_ptr, bool) {});
   asio::co_spawn(loop, run_connection(source, sink, handler, outbound), [](std::exception_ptr e) {
     if (e) std::rethrow_exception(e);
@@ -256,10 +253,10 @@ TEST(Connection, TextsOfManyMiBArriveWholeWithTheMessagesAroundThem) {
   for (const std::size_t max_read : {std::size_t{0}, std::size_t{1} << 20, std::size_t{65537}}) {
     SCOPED_TRACE(max_read);
     asio::io_context loop(1);
-    kit::MemorySource source(loop.get_executor(), std::vector<kit::Step>{{input, 0}}, nullptr, {.max_read = max_read});
-    kit::MemorySink sink(loop.get_executor());
+    kit::MemorySource source(std::vector<kit::Step>{{input, 0}}, nullptr, {.max_read = max_read});
+    kit::MemorySink sink;
     TextKeeper handler;
-    Outbound outbound(loop.get_executor());
+    Outbound outbound;
     asio::co_spawn(loop, run_connection(source, sink, handler, outbound), [](std::exception_ptr e) {
       if (e) std::rethrow_exception(e);
     });

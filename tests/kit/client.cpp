@@ -19,12 +19,11 @@ bool is_notification(std::string_view body) { return body.starts_with(R"({"jsonr
 
 struct Client::State {
   explicit State(lsp::LanguageServer& server)
-      : outbound(std::make_shared<jsonrpc::Outbound>(loop.get_executor())),
-        session(server, lsp::ClientHandle(outbound)) {}
+      : outbound(std::make_shared<jsonrpc::Outbound>()), session(server, lsp::ClientHandle(outbound)) {}
 
   asio::io_context loop{1};
-  MemorySink sink{loop.get_executor()};
-  MemorySource source{loop.get_executor(), std::vector<Step>{}, nullptr, {.end_after_steps = false}};
+  MemorySink sink;
+  MemorySource source{std::vector<Step>{}, nullptr, {.end_after_steps = false}};
   std::shared_ptr<jsonrpc::Outbound> outbound;
   lsp::Session session;
   bool ended = false;

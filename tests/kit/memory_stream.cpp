@@ -12,7 +12,7 @@
 namespace tarnu::kit {
 
 struct MemorySink::State {
-  State(const asio::any_io_executor& executor, Options options) : options(std::move(options)), written(executor) {}
+  explicit State(Options options) : options(std::move(options)) {}
   Options options;
   std::string bytes;
   std::vector<std::string> frames;
@@ -22,8 +22,7 @@ struct MemorySink::State {
   support::Signal written;
 };
 
-MemorySink::MemorySink(const asio::any_io_executor& executor, Options options)
-    : state_(std::make_unique<State>(executor, std::move(options))) {}
+MemorySink::MemorySink(Options options) : state_(std::make_unique<State>(std::move(options))) {}
 
 MemorySink::~MemorySink() = default;
 
@@ -53,8 +52,7 @@ asio::awaitable<void> MemorySink::wait_for_frames(std::size_t count) {
 }
 
 struct MemorySource::State {
-  State(const asio::any_io_executor& executor, MemorySink* sink, Options options)
-      : sink(sink), options(options), more(executor) {}
+  State(MemorySink* sink, Options options) : sink(sink), options(options) {}
   std::deque<Step> owned;          // pushed steps, and the steps of the owning constructors
   std::span<const Step> borrowed;  // steps read before the owned ones
   std::size_t next_borrowed = 0;
@@ -67,22 +65,20 @@ struct MemorySource::State {
   std::vector<std::size_t> frames_at_steps;
 };
 
-MemorySource::MemorySource(const asio::any_io_executor& executor, std::span<const Step> steps, MemorySink* sink,
-                           Options options)
-    : state_(std::make_unique<State>(executor, sink, options)) {
+MemorySource::MemorySource(std::span<const Step> steps, MemorySink* sink, Options options)
+    : state_(std::make_unique<State>(sink, options)) {
   state_->borrowed = steps;
   state_->closed = options.end_after_steps;
 }
 
-MemorySource::MemorySource(const asio::any_io_executor& executor, std::vector<Step> steps, MemorySink* sink,
-                           Options options)
-    : state_(std::make_unique<State>(executor, sink, options)) {
+MemorySource::MemorySource(std::vector<Step> steps, MemorySink* sink, Options options)
+    : state_(std::make_unique<State>(sink, options)) {
   state_->owned.assign(std::make_move_iterator(steps.begin()), std::make_move_iterator(steps.end()));
   state_->closed = options.end_after_steps;
 }
 
-MemorySource::MemorySource(const asio::any_io_executor& executor, std::string bytes)
-    : MemorySource(executor, std::vector<Step>{{std::move(bytes), 0}}, nullptr, Options{}) {}
+MemorySource::MemorySource(std::string bytes)
+    : MemorySource(std::vector<Step>{{std::move(bytes), 0}}, nullptr, Options{}) {}
 
 MemorySource::~MemorySource() = default;
 

@@ -23,8 +23,8 @@ class MemorySink final : public jsonrpc::ByteSink {
     std::function<void(std::string_view body)> on_frame;  // called for each body as its frame completes
   };
 
-  explicit MemorySink(const asio::any_io_executor& executor) : MemorySink(executor, Options{}) {}
-  MemorySink(const asio::any_io_executor& executor, Options options);
+  MemorySink() : MemorySink(Options{}) {}
+  explicit MemorySink(Options options);
   ~MemorySink() override;
 
   asio::awaitable<void> write_all(std::span<const char> bytes) override;
@@ -63,10 +63,10 @@ class MemorySource final : public jsonrpc::ByteSource {
 
   // Steps that the caller keeps alive for as long as the source reads them. `sink` may be null when no step
   // waits for frames.
-  MemorySource(const asio::any_io_executor& executor, std::span<const Step> steps, MemorySink* sink, Options options);
-  MemorySource(const asio::any_io_executor& executor, std::vector<Step> steps, MemorySink* sink, Options options);
+  MemorySource(std::span<const Step> steps, MemorySink* sink, Options options);
+  MemorySource(std::vector<Step> steps, MemorySink* sink, Options options);
   // All of `bytes` at once, then the end of the input.
-  MemorySource(const asio::any_io_executor& executor, std::string bytes);
+  explicit MemorySource(std::string bytes);
   ~MemorySource() override;
 
   asio::awaitable<std::size_t> read_some(std::span<char> buffer) override;

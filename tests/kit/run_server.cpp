@@ -9,12 +9,11 @@ namespace tarnu::kit {
 
 RunResult run_server(std::span<const Step> steps, const RunOptions& options) {
   asio::io_context loop(1);
-  MemorySink sink(loop.get_executor(),
-                  {.keep_bytes = false, .keep_frames = options.keep_frames, .on_frame = options.on_frame});
+  MemorySink sink({.keep_bytes = false, .keep_frames = options.keep_frames, .on_frame = options.on_frame});
   const bool settle = options.settle_between_steps;
   MemorySource::Options source_options = options.source;
   if (settle) source_options.end_after_steps = false;
-  MemorySource source(loop.get_executor(), settle ? std::span<const Step>() : steps, &sink, source_options);
+  MemorySource source(settle ? std::span<const Step>() : steps, &sink, source_options);
   RunResult result;
   asio::co_spawn(loop, server::serve_connection(source, sink), [&](std::exception_ptr fault) {
     result.fault = fault;

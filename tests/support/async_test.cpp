@@ -28,7 +28,7 @@ TEST(RwLock, WaitersAreServedInArrivalOrderAndReadersShare) {
   Loop loop;
   RwLock lock;
   std::vector<std::string> events;
-  Signal release_first(loop.context.get_executor());
+  Signal release_first;
 
   // A reader holds the lock; then a writer waits; then a reader that asks later must not overtake it.
   loop.spawn([&]() -> asio::awaitable<void> {
@@ -62,7 +62,7 @@ TEST(RwLock, ACancelledWaiterLeavesTheLineAndLetsOthersThrough) {
   Loop loop;
   RwLock lock;
   std::vector<std::string> events;
-  Signal release(loop.context.get_executor());
+  Signal release;
   asio::cancellation_signal cancel_writer;
 
   loop.spawn([&]() -> asio::awaitable<void> {
@@ -103,7 +103,7 @@ TEST(RwLock, ACancelledWaiterLeavesTheLineAndLetsOthersThrough) {
 
 TEST(Signal, EachNotificationLetsOneWaiterThroughAndNoneIsLost) {
   Loop loop;
-  Signal signal(loop.context.get_executor());
+  Signal signal;
   signal.notify();  // nobody waits yet: remembered
   int through = 0;
   for (int i = 0; i < 3; ++i) {
@@ -124,7 +124,7 @@ TEST(Signal, EachNotificationLetsOneWaiterThroughAndNoneIsLost) {
 
 TEST(AsyncQueue, ProducersWaitWhileFullAndResumeInOrder) {
   Loop loop;
-  Signal consumer(loop.context.get_executor());
+  Signal consumer;
   AsyncQueue<int> queue(2, consumer);
   std::vector<int> accepted;
   for (int i = 0; i < 4; ++i) {
@@ -147,7 +147,7 @@ TEST(AsyncQueue, ProducersWaitWhileFullAndResumeInOrder) {
 
 TEST(AsyncQueue, HandOverCompletesOnlyWhenTaken) {
   Loop loop;
-  Signal consumer(loop.context.get_executor());
+  Signal consumer;
   AsyncQueue<std::string> queue(0, consumer);
   bool handed_over = false;
   loop.spawn([&]() -> asio::awaitable<void> { handed_over = co_await queue.push("reply"); });
@@ -160,7 +160,7 @@ TEST(AsyncQueue, HandOverCompletesOnlyWhenTaken) {
 
 TEST(AsyncQueue, ClosingWithDiscardDropsQueuedAndLaterItems) {
   Loop loop;
-  Signal consumer(loop.context.get_executor());
+  Signal consumer;
   AsyncQueue<int> queue(1, consumer);
   std::vector<bool> results;
   for (int i = 0; i < 2; ++i)
@@ -177,7 +177,7 @@ TEST(AsyncQueue, ClosingWithDiscardDropsQueuedAndLaterItems) {
 
 TEST(AsyncQueue, ClosingWithoutDiscardDrainsFirst) {
   Loop loop;
-  Signal consumer(loop.context.get_executor());
+  Signal consumer;
   AsyncQueue<int> queue(4, consumer);
   std::vector<int> popped;
   loop.spawn([&]() -> asio::awaitable<void> {
