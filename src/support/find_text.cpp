@@ -1,7 +1,12 @@
 #include "support/find_text.h"
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <vector>
+
+#include "support/side_thread.h"
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -10,6 +15,13 @@
 namespace tarnu::support {
 
 namespace {
+
+// Searches through this many bytes or more are split in two, the second half on the side thread
+// (support/side_thread.h): at memory speed a search through a text of many MiB takes milliseconds, and
+// two cores read it faster than one. The side thread's half goes in steps of kSideStep, between which it
+// looks whether it is still needed.
+constexpr std::size_t kSplitFrom = 4 << 20;
+constexpr std::size_t kSideStep = 256 << 10;
 
 #if defined(__SSE2__)
 // Positions from `i` on, sixteen at a time, while a whole block of them can begin a match: where the next
@@ -55,7 +67,11 @@ __attribute__((target("avx2"))) std::size_t find_text_avx2(const char* p, std::s
 
 }  // namespace
 
-std::size_t find_text(std::string_view haystack, std::string_view needle, std::size_t from, Blocks blocks) noexcept {
+namespace {
+
+// One search, on one thread.
+std::size_t find_text_here(std::string_view haystack, std::string_view needle, std::size_t from,
+                           Blocks blocks) noexcept {
   const std::size_t n = needle.size();
   if (from > haystack.size() || haystack.size() - from < n) return std::string_view::npos;
   if (n == 0) return from;
@@ -70,6 +86,41 @@ std::size_t find_text(std::string_view haystack, std::string_view needle, std::s
   }
 #endif
   return haystack.find(needle, i);
+}
+
+// Where a match can begin in [from, to).
+std::size_t find_text_between(std::string_view haystack, std::string_view needle, std::size_t from, std::size_t to,
+                              Blocks blocks) noexcept {
+  return find_text_here(haystack.substr(0, to + needle.size() - 1), needle, from, blocks);
+}
+
+// The first half of the positions is searched here while the side thread searches the second half, in steps,
+// so that it stops soon after this half has found the first match.
+std::size_t find_text_split(std::string_view haystack, std::string_view needle, std::size_t from,
+                            Blocks blocks) noexcept {
+  const std::size_t starts = haystack.size() - needle.size() + 1;
+  const std::size_t middle = from + (starts - from) / 2;
+  std::atomic<bool> found_here{false};
+  std::size_t found_beside = std::string_view::npos;
+  SideWork beside([&] {
+    for (std::size_t i = middle; i < starts && !found_here.load(std::memory_order_relaxed); i += kSideStep) {
+      found_beside = find_text_between(haystack, needle, i, std::min(starts, i + kSideStep), blocks);
+      if (found_beside != std::string_view::npos) break;
+    }
+  });
+  const std::size_t found = find_text_between(haystack, needle, from, middle, blocks);
+  if (found != std::string_view::npos) found_here.store(true, std::memory_order_relaxed);
+  beside.wait();
+  return found != std::string_view::npos ? found : found_beside;
+}
+
+}  // namespace
+
+std::size_t find_text(std::string_view haystack, std::string_view needle, std::size_t from, Blocks blocks) noexcept {
+  const bool long_search = !needle.empty() && from <= haystack.size() && haystack.size() - from >= kSplitFrom &&
+                           haystack.size() - from >= needle.size();
+  if (blocks != Blocks::bytes && long_search) return find_text_split(haystack, needle, from, blocks);
+  return find_text_here(haystack, needle, from, blocks);
 }
 
 namespace {
@@ -123,9 +174,10 @@ __attribute__((target("avx2"))) std::size_t count_chunk_avx2(const char* p, char
          static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
 }
 
-// Chunks counted by `count_chunk`, the rest sixteen bytes at a time, then byte by byte.
+// Chunks counted by `count_chunk`, the rest sixteen bytes at a time, then byte by byte. `count` is left
+// less the occurrences passed, so that a search that runs out can go on in the bytes that follow.
 template <class CountChunk>
-std::size_t find_nth_blocks(std::string_view text, char byte, std::size_t count, CountChunk count_chunk) noexcept {
+std::size_t find_nth_blocks(std::string_view text, char byte, std::size_t& count, CountChunk count_chunk) noexcept {
   if (count == 0) return std::string_view::npos;
   const char* const p = text.data();
   const std::size_t size = text.size();
@@ -152,6 +204,44 @@ std::size_t find_nth_blocks(std::string_view text, char byte, std::size_t count,
   }
   return std::string_view::npos;
 }
+
+// The first half is searched here while the side thread counts the occurrences in each block of the second
+// half; when the count runs out there, only the block where it does is searched again.
+template <class CountChunk>
+std::size_t find_nth_split(std::string_view text, char byte, std::size_t count, CountChunk count_chunk) noexcept {
+  constexpr std::size_t kBlock = 64 * kChunk;
+  const std::size_t middle = text.size() / 2 / kChunk * kChunk;
+  const std::string_view second = text.substr(middle);
+  std::vector<std::size_t> counts((second.size() + kBlock - 1) / kBlock);
+  std::atomic<bool> found_here{false};
+  SideWork beside([&] {
+    for (std::size_t block = 0; block < counts.size() && !found_here.load(std::memory_order_relaxed); ++block) {
+      const std::string_view bytes = second.substr(block * kBlock, kBlock);
+      std::size_t i = 0;
+      for (; bytes.size() - i >= kChunk; i += kChunk) counts[block] += count_chunk(bytes.data() + i, byte);
+      counts[block] +=
+          static_cast<std::size_t>(std::count(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(), byte));
+    }
+  });
+  const std::size_t found = find_nth_blocks(text.substr(0, middle), byte, count, count_chunk);
+  if (found != std::string_view::npos) found_here.store(true, std::memory_order_relaxed);
+  beside.wait();
+  if (found != std::string_view::npos) return found;
+  for (std::size_t block = 0; block < counts.size(); ++block) {
+    if (counts[block] < count) {
+      count -= counts[block];
+      continue;
+    }
+    return middle + block * kBlock + find_nth_blocks(second.substr(block * kBlock, kBlock), byte, count, count_chunk);
+  }
+  return std::string_view::npos;
+}
+
+template <class CountChunk>
+std::size_t find_nth_with(std::string_view text, char byte, std::size_t count, CountChunk count_chunk) noexcept {
+  if (text.size() >= kSplitFrom && count > 0) return find_nth_split(text, byte, count, count_chunk);
+  return find_nth_blocks(text, byte, count, count_chunk);
+}
 #endif
 
 }  // namespace
@@ -159,8 +249,8 @@ std::size_t find_nth_blocks(std::string_view text, char byte, std::size_t count,
 std::size_t find_nth(std::string_view text, char byte, std::size_t count, Blocks blocks) noexcept {
 #if defined(__SSE2__)
   if (blocks == Blocks::widest && __builtin_cpu_supports("avx2"))
-    return find_nth_blocks(text, byte, count, count_chunk_avx2);
-  if (blocks != Blocks::bytes) return find_nth_blocks(text, byte, count, count_chunk_sse2);
+    return find_nth_with(text, byte, count, count_chunk_avx2);
+  if (blocks != Blocks::bytes) return find_nth_with(text, byte, count, count_chunk_sse2);
 #endif
   if (count == 0) return std::string_view::npos;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -82,5 +82,51 @@ TEST(FindNth, CountsWholeChunksAsTheByteLoopDoes) {
   }
 }
 
+// Texts of several MiB are searched in two halves at once. Matches are put everywhere the halves could
+// meet or the side thread's steps begin, and the answer must be the first match whichever half holds it.
+class LongText : public testing::Test {
+ protected:
+  static constexpr std::size_t kSize = (5 << 20) + 123;
+  static std::string text_with(const std::vector<std::size_t>& at, std::string_view what) {
+    std::string text(kSize, 'x');
+    for (std::size_t i = 0; i < text.size(); i += 61) text[i] = '\n';
+    for (const std::size_t position : at)
+      std::copy(what.begin(), what.end(), text.begin() + static_cast<std::ptrdiff_t>(position));
+    return text;
+  }
+};
+
+TEST_F(LongText, TextIsFoundWhereverTheHalvesMeet) {
+  const std::string_view needle = "fn settle_13070";
+  std::vector<std::size_t> positions = {0, kSize - needle.size(), kSize / 3, 2 * kSize / 3};
+  for (std::size_t i = kSize / 2 - 40; i < kSize / 2 + 40; i += 3) positions.push_back(i);
+  for (std::size_t i = (kSize / 2) + (256 << 10) - 20; i < kSize / 2 + (256 << 10) + 20; i += 5) positions.push_back(i);
+  for (const std::size_t position : positions) {
+    for (const std::vector<std::size_t>& at : {std::vector{position}, std::vector{position, kSize - needle.size()}}) {
+      const std::string text = text_with(at, needle);
+      for (const std::size_t from : {std::size_t{0}, position, position + 1}) {
+        for (const Blocks blocks : kBlockWidths)
+          ASSERT_EQ(find_text(text, needle, from, blocks), std::string_view(text).find(needle, from))
+              << "match at " << position << " from " << from;
+      }
+    }
+  }
+  const std::string none = text_with({}, needle);
+  for (const Blocks blocks : kBlockWidths) EXPECT_EQ(find_text(none, needle, 0, blocks), std::string_view::npos);
+}
+
+TEST_F(LongText, NthIsFoundInEitherHalfAndInTheLastBlock) {
+  const std::string text = text_with({kSize / 2, kSize / 2 + 1, kSize - 1}, "\n");
+  const auto total = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  std::vector<std::size_t> counts = {1, total / 3, total - 1, total, total + 1};
+  const std::size_t before_middle = static_cast<std::size_t>(std::count(text.begin(), text.begin() + kSize / 2, '\n'));
+  for (std::size_t count = before_middle - 3; count < before_middle + 4; ++count) counts.push_back(count);
+  for (const std::size_t count : counts) {
+    const std::size_t expected = find_nth(text, '\n', count, Blocks::bytes);
+    for (const Blocks blocks : kBlockWidths)
+      ASSERT_EQ(find_nth(text, '\n', count, blocks), expected) << "count " << count;
+  }
+}
+
 }  // namespace
 }  // namespace tarnu::support
