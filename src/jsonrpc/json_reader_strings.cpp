@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -15,6 +16,7 @@
 #endif
 
 #include "support/pages.h"
+#include "support/side_thread.h"
 #include "support/utf8.h"
 
 namespace tarnu::jsonrpc {
@@ -251,26 +253,84 @@ char* thread_staging() {
 }
 
 // Longer contents go to room reserved for all that is left of the input, which the contents cannot
-// exceed (pages they do not reach are never touched), in steps through a small buffer; after each step
-// the input pages already decoded are given back if they will not be read again.
+// exceed (pages they do not reach are never touched), in steps; after each step the input pages already
+// decoded are given back if they will not be read again.
 constexpr std::ptrdiff_t kStep = 16 * 1024;
 constexpr std::ptrdiff_t kReleaseStep = 2 << 20;
-
-// The room is made ready for writing this much at a time, ahead of the contents (support/pages.h):
-// `prepared` is where the pages made ready end.
-constexpr std::size_t kPrepareStep = 2 << 20;
 
 // Room reserved ahead of a literal that is still arriving is sized by the length its header announced, which
 // the bytes may never bear out. Beyond this no room is reserved ahead: the literal is left to the reader,
 // which sizes it by the body it has. A header alone then never reserves more than this.
 constexpr std::size_t kLongestPredecoded = std::size_t{1} << 30;
 
-void prepare_room(std::string& out, std::size_t& prepared) {
-  if (prepared >= out.size() + kStep + kWideRoom || prepared >= out.capacity()) return;
-  const std::size_t to = std::min(out.capacity(), std::max(prepared, out.size()) + kPrepareStep);
-  support::prepare_pages_for_writing(out.data() + prepared, to - prepared);
-  prepared = to;
-}
+}  // namespace
+
+// The contents of a long literal, decoded straight into the string that keeps them, a step at a time. The
+// string's room is made ready for writing (support/pages.h) ahead of the contents, by the side thread when
+// it is free (support/side_thread.h): for a text of many MiB, making its pages ready costs about as much as
+// decoding into them.
+class LongContents {
+ public:
+  // Room for `staged` and at most `most` bytes more, which the contents cannot exceed. Throws
+  // std::bad_alloc when there is no room for them.
+  LongContents(std::string& out, std::string_view staged, std::size_t most) : out_(out) {
+    out_.clear();
+    out_.reserve(staged.size() + most + kWideRoom + 4);
+    out_.append(staged);
+    prepared_ = out_.size();
+  }
+  // Pages may still be made ready for the string: it must stay where it is until then.
+  ~LongContents() { preparing_.reset(); }
+  LongContents(const LongContents&) = delete;
+  LongContents& operator=(const LongContents&) = delete;
+
+  // decode_run into the string, until a step of kStep bytes is full: Run::full.
+  Run decode(const char*& p, const char* end, const char* stop) {
+    if (!in_step_) {
+      step_end_ = out_.size() + kStep;
+      in_step_ = true;
+      prepare_ahead();
+    }
+    // The contents cannot reach the end of the room (see the constructor); if they did, they would be
+    // refused rather than overrun it.
+    const std::size_t last = out_.capacity() - (kWideRoom + 4);
+    const std::size_t size = out_.size();
+    Run run = Run::bad;
+    out_.resize_and_overwrite(out_.capacity(), [&](char* data, std::size_t) {
+      char* w = data + size;
+      run = decode_run(p, end, w, data + std::min(step_end_, last), stop);
+      return static_cast<std::size_t>(w - data);
+    });
+    if (run == Run::full) {
+      in_step_ = false;
+      if (out_.size() >= last) return Run::bad;
+    }
+    return run;
+  }
+
+ private:
+  // Pages are made ready this much at a time, and kept ready this far ahead of the contents.
+  static constexpr std::size_t kPrepareStep = 2 << 20;
+  static constexpr std::size_t kPrepareAhead = 2 * kPrepareStep;
+
+  void prepare_ahead() {
+    const std::size_t wanted = std::min(out_.capacity(), out_.size() + kPrepareAhead);
+    if (prepared_ >= wanted || (preparing_ && !preparing_->finished())) return;
+    const std::size_t from = std::max(prepared_, out_.size());
+    prepared_ = std::min(out_.capacity(), from + kPrepareStep);
+    preparing_.emplace(
+        [data = out_.data() + from, size = prepared_ - from] { support::prepare_pages_for_writing(data, size); });
+    if (!preparing_->beside()) preparing_->wait();
+  }
+
+  std::string& out_;
+  std::size_t prepared_;  // where the pages made ready, or being made ready, end
+  std::optional<support::SideWork> preparing_;
+  bool in_step_ = false;
+  std::size_t step_end_ = 0;
+};
+
+namespace {
 
 // The input that a ReadOnceInput on this thread has promised is read once, front to back.
 thread_local const char* read_once_begin = nullptr;
@@ -323,20 +383,12 @@ const char* read_string_contents(const char* p, const char* end, std::string& ou
     case Run::full: break;
   }
 
-  const auto decoded = static_cast<std::size_t>(w - staging);
-  const auto room = decoded + static_cast<std::size_t>(end - p);
-  out.clear();
-  out.reserve(room);
-  out.append(staging, decoded);
+  LongContents contents(out, std::string_view(staging, static_cast<std::size_t>(w - staging)),
+                        static_cast<std::size_t>(end - p));
   const bool give_back = end - p >= kReleaseStep && read_once(p, end);
   const char* released = p;  // the input before this has been given back
-  std::size_t prepared = out.size();
-  char step[kStep + kWideRoom + 4];
   for (;;) {
-    w = step;
-    const Run run = decode_run(p, end, w, step + kStep);
-    prepare_room(out, prepared);
-    out.append(step, static_cast<std::size_t>(w - step));
+    const Run run = contents.decode(p, end, nullptr);
     if (run == Run::bad) return nullptr;
     if (run == Run::closed) return p + 1;
     if (give_back && p - released >= kReleaseStep) {
@@ -377,10 +429,7 @@ const char* end_of(const char* base, std::size_t length) {
 }  // namespace
 
 LiteralPredecoder::LiteralPredecoder(std::size_t length, std::size_t tree_depth)
-    : length_(length),
-      tree_depth_(tree_depth),
-      staging_(new char[kShortLimit + kWideRoom + 4]),
-      step_(new char[kStep + kWideRoom + 4]) {}
+    : length_(length), tree_depth_(tree_depth), staging_(new char[kShortLimit + kWideRoom + 4]) {}
 
 LiteralPredecoder::~LiteralPredecoder() = default;
 
@@ -447,38 +496,31 @@ void LiteralPredecoder::decode(std::string_view arrived) {
           ++at_;  // short contents: decoded again by the reader, which costs little
           state_ = State::between;
         } else {
-          contents_ = std::string();
           if (length_ - at_ > kLongestPredecoded) {
             state_ = State::done;
             break;
           }
           try {
             // Room that cannot be had leaves the literal to the reader, too.
-            contents_.reserve(staged_ + (length_ - at_));
+            long_ = std::make_unique<LongContents>(contents_, std::string_view(staging_.get(), staged_), length_ - at_);
           } catch (const std::bad_alloc&) {
+            contents_ = std::string();
             state_ = State::done;
             break;
           }
-          contents_.append(staging_.get(), staged_);
-          prepared_ = contents_.size();
           give_back_ = length_ - at_ >= static_cast<std::size_t>(kReleaseStep);
           released_ = at_;
           given_back_to_.reset();
-          stepped_ = 0;
           state_ = State::long_literal;
         }
         break;
       }
       case State::long_literal: {
         const char* p = base + at_;
-        char* w = step_.get() + stepped_;
-        const Run run = decode_run(p, end, w, step_.get() + kStep, stop);
+        const Run run = long_->decode(p, end, stop);
         at_ = static_cast<std::size_t>(p - base);
-        stepped_ = static_cast<std::size_t>(w - step_.get());
         if (run == Run::paused) return;
-        prepare_room(contents_, prepared_);
-        contents_.append(step_.get(), stepped_);
-        stepped_ = 0;
+        if (run != Run::full) long_.reset();  // before the contents move or go
         if (run == Run::bad) {
           // Left to the reader while all of its input is there; else it must be refused from here.
           if (given_back_to_) literals_.push_back({begin_, 0, std::string(), given_back_to_, false});

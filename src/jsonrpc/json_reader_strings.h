@@ -20,6 +20,7 @@ const char* read_string_contents(const char* p, const char* end, std::string& ou
 const char* read_string_contents_bytewise(const char* p, const char* end, std::string& out);
 
 class LiteralPredecoder;
+class LongContents;
 
 // While one lives, on the thread that made it, `input` is promised to be read once, front to back, by
 // whatever decodes it there: reading a long string literal inside it then gives back the pages of the
@@ -106,8 +107,6 @@ class LiteralPredecoder {
   std::size_t begin_ = 0;  // of the contents of the literal being decoded
   std::unique_ptr<char[]> staging_;
   std::size_t staged_ = 0;
-  std::unique_ptr<char[]> step_;
-  std::size_t stepped_ = 0;
   bool give_back_ = false;
   std::size_t released_ = 0;
   std::optional<std::size_t> given_back_to_;
@@ -115,7 +114,7 @@ class LiteralPredecoder {
   std::size_t cut_from_ = 0;
   std::size_t cut_to_ = 0;
   std::string contents_;
-  std::size_t prepared_ = 0;  // where the pages of `contents_` made ready for writing end
+  std::unique_ptr<LongContents> long_;  // writing into `contents_`, so it goes first
   std::vector<Literal> literals_;
 };
 

@@ -81,6 +81,13 @@ SideWork::SideWork(std::function<void()> job) {
 
 SideWork::~SideWork() { wait(); }
 
+bool SideWork::finished() const {
+  if (!beside_) return done_;
+  Side& s = side();
+  std::lock_guard lock(s.mutex);
+  return s.done >= ticket_;
+}
+
 void SideWork::wait() {
   if (done_) return;
   done_ = true;

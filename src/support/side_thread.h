@@ -26,6 +26,9 @@ class SideWork {
   // Whether the side thread took the job.
   bool beside() const { return beside_; }
 
+  // Whether the job has run, without waiting for it. A job the side thread did not take runs only in wait().
+  bool finished() const;
+
   // Returns once the job has run: on the side thread, or now on this one when the side thread did not take
   // it. A job runs once, whatever the number of waits.
   void wait();
