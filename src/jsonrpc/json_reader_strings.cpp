@@ -11,7 +11,9 @@
 #include <optional>
 #include <string_view>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -170,6 +172,64 @@ bool decode_wide_block(const char*& p, char*& w) {
 // How far decode_run went.
 enum class Run { closed, bad, full, paused };
 
+#if defined(__x86_64__)
+// Whole blocks of sixty-four bytes, for processors with AVX-512 VBMI2, taken in a few instructions each
+// whatever the number of escapes in them: the characters escaped are replaced through a table and the
+// backslashes before them squeezed out (vpcompressb). A block qualifies when every special byte in it is a
+// backslash that begins a one-character escape or the character escaped. Gives false when the block at
+// `p` does not qualify; otherwise takes blocks while they do, `p` stays within `last` (whole blocks and an
+// escape ending one byte past them stay inside the input), `w` below `limit` and `p` before `stop`.
+__attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,popcnt"))) bool decode_simple_blocks(
+    const char*& from, char*& to, const char* last, const char* limit, const char* stop) {
+  const __m512i table_low = _mm512_loadu_si512(kSimpleEscapes.data());
+  const __m512i table_high = _mm512_loadu_si512(kSimpleEscapes.data() + 64);
+  const __m512i quote = _mm512_set1_epi8('"');
+  const __m512i backslash = _mm512_set1_epi8('\\');
+  const __m512i space = _mm512_set1_epi8(0x20);
+  constexpr std::uint64_t kEven = 0x5555555555555555;
+  const char* p = from;
+  char* w = to;
+  while (p <= last && w < limit && (stop == nullptr || p < stop)) {
+    const __m512i bytes = _mm512_loadu_si512(p);
+    const std::uint64_t backslashes = _mm512_cmpeq_epi8_mask(bytes, backslash);
+    const std::uint64_t not_ascii = _mm512_movepi8_mask(bytes);
+    const std::uint64_t others =
+        _mm512_cmpeq_epi8_mask(bytes, quote) | _mm512_cmplt_epu8_mask(bytes, space) | not_ascii;
+    // The characters escaped: in a run of backslashes every other one begins an escape, counting from the
+    // run's first. Runs that begin on an odd position are moved to even ones by an addition whose carries
+    // run through them; a carry out of the block means that its last byte begins an escape.
+    const std::uint64_t follows_backslash = backslashes << 1;
+    const std::uint64_t odd_starts = backslashes & ~kEven & ~follows_backslash;
+    std::uint64_t even_starts_carried = 0;
+    const bool last_escapes = __builtin_add_overflow(odd_starts, backslashes, &even_starts_carried);
+    const std::uint64_t escaped = (kEven ^ (even_starts_carried << 1)) & follows_backslash;
+    const std::uint64_t begins = escaped >> 1 | (last_escapes ? std::uint64_t{1} << 63 : 0);
+    const __m512i decoded = _mm512_permutex2var_epi8(table_low, bytes, table_high);
+    const std::uint64_t known = _mm512_test_epi8_mask(decoded, decoded) & ~not_ascii;
+    const char after = last_escapes ? kSimpleEscapes[static_cast<unsigned char>(p[64])] : 'x';
+    if ((others & ~escaped) != 0 || (escaped & ~known) != 0 || after == 0) break;
+    const __m512i replaced = _mm512_mask_blend_epi8(escaped, bytes, decoded);
+    _mm512_storeu_si512(w, _mm512_maskz_compress_epi8(~begins, replaced));
+    w += 64 - std::popcount(begins);
+    p += 64;
+    if (last_escapes) {
+      *w++ = after;
+      ++p;
+    }
+  }
+  const bool took = p != from;
+  from = p;
+  to = w;
+  return took;
+}
+
+bool has_simple_blocks() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
+  return has;
+}
+#endif
+
 // Decodes the literal from `p` into `w` in one pass, checking it on the way, until its closing quote
 // (`p` is left on it), a fault, or `w` reaching `limit`, past which there must be room for kWideRoom bytes
 // and one decoded escape or UTF-8 sequence. Each block is copied before it is looked at; the bytes from its
@@ -177,16 +237,25 @@ enum class Run { closed, bad, full, paused };
 // With a `stop`, it also pauses before a turn that would begin at or after it: reading input still arriving,
 // `end` is where the input will end, and `stop` leaves room before what has arrived for the longest turn (a
 // wide block, an escaped surrogate pair), so that every turn sees what it would see with the input whole.
-Run decode_run(const char*& from, const char* end, char*& to, const char* limit, const char* stop = nullptr) {
+Run decode_run(const char*& from, const char* end, char*& to, const char* limit, const char* stop,
+               StringBlocks blocks) {
   const char* p = from;  // locals, so that they can live in registers
   char* w = to;
   Run run = Run::full;
+#if defined(__x86_64__)
+  const bool simple_blocks = blocks == StringBlocks::widest && has_simple_blocks();
+#else
+  (void)blocks;
+#endif
   while (w < limit) {
     if (stop != nullptr && p >= stop) {
       run = Run::paused;
       break;
     }
     if (end - p >= kWideInput) {
+#if defined(__x86_64__)
+      if (simple_blocks && decode_simple_blocks(p, w, end - kWideInput, limit, stop)) continue;
+#endif
       if (decode_wide_block(p, w)) continue;
     } else if (end - p >= kBlock) {
       std::memcpy(w, p, kBlock);
@@ -273,7 +342,8 @@ class LongContents {
  public:
   // Room for `staged` and at most `most` bytes more, which the contents cannot exceed. Throws
   // std::bad_alloc when there is no room for them.
-  LongContents(std::string& out, std::string_view staged, std::size_t most) : out_(out) {
+  LongContents(std::string& out, std::string_view staged, std::size_t most, StringBlocks blocks)
+      : out_(out), blocks_(blocks) {
     out_.clear();
     out_.reserve(staged.size() + most + kWideRoom + 4);
     out_.append(staged);
@@ -298,7 +368,7 @@ class LongContents {
     Run run = Run::bad;
     out_.resize_and_overwrite(out_.capacity(), [&](char* data, std::size_t) {
       char* w = data + size;
-      run = decode_run(p, end, w, data + std::min(step_end_, last), stop);
+      run = decode_run(p, end, w, data + std::min(step_end_, last), stop, blocks_);
       return static_cast<std::size_t>(w - data);
     });
     if (run == Run::full) {
@@ -324,6 +394,7 @@ class LongContents {
   }
 
   std::string& out_;
+  StringBlocks blocks_;
   std::size_t prepared_;  // where the pages made ready, or being made ready, end
   std::optional<support::SideWork> preparing_;
   bool in_step_ = false;
@@ -369,14 +440,14 @@ bool ReadOnceInput::given_back_after(const char* at) {
          reinterpret_cast<std::uintptr_t>(read_once_given_back_to) > reinterpret_cast<std::uintptr_t>(at);
 }
 
-const char* read_string_contents(const char* p, const char* end, std::string& out) {
+const char* read_string_contents(const char* p, const char* end, std::string& out, StringBlocks blocks) {
   if (read_once_predecoded != nullptr) {
     const std::string_view body(read_once_begin, static_cast<std::size_t>(read_once_end - read_once_begin));
     if (auto after = read_once_predecoded->take(body, p, end, out, read_once_given_back_to)) return *after;
   }
   char* const staging = thread_staging();
   char* w = staging;
-  switch (decode_run(p, end, w, staging + kShortLimit)) {
+  switch (decode_run(p, end, w, staging + kShortLimit, nullptr, blocks)) {
     case Run::closed: out.assign(staging, static_cast<std::size_t>(w - staging)); return p + 1;
     case Run::bad:
     case Run::paused: return nullptr;  // paused: never, with no stop
@@ -384,7 +455,7 @@ const char* read_string_contents(const char* p, const char* end, std::string& ou
   }
 
   LongContents contents(out, std::string_view(staging, static_cast<std::size_t>(w - staging)),
-                        static_cast<std::size_t>(end - p));
+                        static_cast<std::size_t>(end - p), blocks);
   const bool give_back = end - p >= kReleaseStep && read_once(p, end);
   const char* released = p;  // the input before this has been given back
   for (;;) {
@@ -486,7 +557,7 @@ void LiteralPredecoder::decode(std::string_view arrived) {
       case State::short_literal: {
         const char* p = base + at_;
         char* w = staging_.get() + staged_;
-        const Run run = decode_run(p, end, w, staging_.get() + kShortLimit, stop);
+        const Run run = decode_run(p, end, w, staging_.get() + kShortLimit, stop, StringBlocks::widest);
         at_ = static_cast<std::size_t>(p - base);
         staged_ = static_cast<std::size_t>(w - staging_.get());
         if (run == Run::paused) return;
@@ -502,7 +573,8 @@ void LiteralPredecoder::decode(std::string_view arrived) {
           }
           try {
             // Room that cannot be had leaves the literal to the reader, too.
-            long_ = std::make_unique<LongContents>(contents_, std::string_view(staging_.get(), staged_), length_ - at_);
+            long_ = std::make_unique<LongContents>(contents_, std::string_view(staging_.get(), staged_), length_ - at_,
+                                                   StringBlocks::widest);
           } catch (const std::bad_alloc&) {
             contents_ = std::string();
             state_ = State::done;

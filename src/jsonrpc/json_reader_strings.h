@@ -13,10 +13,15 @@
 
 namespace tarnu::jsonrpc {
 
+// How read_string_contents looks at the input: in SSE2 blocks of sixteen and sixty-four bytes, or also in
+// AVX-512 blocks where the processor has them (the default). The choice is there to test both.
+enum class StringBlocks { sse2, widest };
+
 // `p` is just after the opening quote, `end` the end of the input. Gives where the closing quote ends
 // and the contents in `out`, or null when the literal is not closed, holds a raw control character or a
 // malformed escape, or is not valid UTF-8 (what `out` then holds is unspecified).
-const char* read_string_contents(const char* p, const char* end, std::string& out);
+const char* read_string_contents(const char* p, const char* end, std::string& out,
+                                 StringBlocks blocks = StringBlocks::widest);
 const char* read_string_contents_bytewise(const char* p, const char* end, std::string& out);
 
 class LiteralPredecoder;

@@ -17,19 +17,24 @@ struct Read {
   std::string contents;
 };
 
-template <auto Reader> Read read(const std::string& input) {
+// Every width of blocks the processor runs.
+constexpr StringBlocks kBlockWidths[] = {StringBlocks::sse2, StringBlocks::widest};
+
+template <auto Reader, class... Options> Read read(const std::string& input, Options... options) {
   std::string out;
-  const char* after = Reader(input.data(), input.data() + input.size(), out);
+  const char* after = Reader(input.data(), input.data() + input.size(), out, options...);
   if (!after) return {};
   return {static_cast<std::size_t>(after - input.data()), out};
 }
 
 void expect_same(const std::string& input) {
-  const Read fast = read<read_string_contents>(input);
   const Read reference = read<read_string_contents_bytewise>(input);
-  EXPECT_EQ(fast.consumed, reference.consumed) << testing::PrintToString(input);
-  if (fast.consumed) {
-    EXPECT_EQ(fast.contents, reference.contents) << testing::PrintToString(input);
+  for (const StringBlocks blocks : kBlockWidths) {
+    const Read fast = read<read_string_contents>(input, blocks);
+    EXPECT_EQ(fast.consumed, reference.consumed) << testing::PrintToString(input);
+    if (fast.consumed) {
+      EXPECT_EQ(fast.contents, reference.contents) << testing::PrintToString(input);
+    }
   }
 }
 
@@ -38,11 +43,13 @@ constexpr std::size_t kLongLead = 256 * 1024;
 
 void expect_same_when_long(const std::string& input) {
   const std::string long_input = std::string(kLongLead, 'a') + input;
-  const Read fast = read<read_string_contents>(long_input);
   const Read reference = read<read_string_contents_bytewise>(long_input);
-  EXPECT_EQ(fast.consumed, reference.consumed) << "after a long lead: " << testing::PrintToString(input);
-  if (fast.consumed && reference.consumed) {
-    EXPECT_TRUE(fast.contents == reference.contents) << "after a long lead: " << testing::PrintToString(input);
+  for (const StringBlocks blocks : kBlockWidths) {
+    const Read fast = read<read_string_contents>(long_input, blocks);
+    EXPECT_EQ(fast.consumed, reference.consumed) << "after a long lead: " << testing::PrintToString(input);
+    if (fast.consumed && reference.consumed) {
+      EXPECT_TRUE(fast.contents == reference.contents) << "after a long lead: " << testing::PrintToString(input);
+    }
   }
 }
 
@@ -95,6 +102,20 @@ TEST(StringContents, AgreesWithTheByteLoopWhenEscapesCrowdABlock) {
   }
 }
 
+TEST(StringContents, AgreesWithTheByteLoopOnRunsOfBackslashes) {
+  // In a run, every other backslash begins an escape: runs of each length, ending on each kind of byte,
+  // at every place of a block and across the end of one, among plain lines as a document has them.
+  for (std::size_t run = 1; run <= 9; ++run) {
+    for (const std::string ending : {"n", "\"", "x", "u0041", "\xc3\xa9", "/", "\x01"}) {
+      for (std::size_t lead = 0; lead < 70; ++lead) {
+        std::string body(lead, 'a');
+        for (int i = 0; i < 6; ++i) body += std::string(run, '\\') + ending + "let x = 1;\\n";
+        expect_same(body + std::string(140, 'z') + "\"");
+      }
+    }
+  }
+}
+
 TEST(StringContents, AgreesWithTheByteLoopAcrossTheLengthWhereTheReaderChangesPace) {
   // Contents of a quarter MiB are decoded in one pass, longer ones in two: escapes, characters and
   // faults placed on and around that length.
@@ -126,7 +147,7 @@ TEST(StringContents, ReadsAndRefusesWhatTheGrammarSays) {
       {"\\", std::nullopt},
   };
   for (const auto& c : cases) {
-    const Read fast = read<read_string_contents>(c.input);
+    const Read fast = read<read_string_contents>(c.input, StringBlocks::widest);
     EXPECT_EQ(fast.consumed.has_value(), c.contents.has_value()) << c.input;
     if (c.contents && fast.consumed) {
       EXPECT_EQ(fast.contents, *c.contents);
