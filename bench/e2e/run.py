@@ -1,6 +1,6 @@
 """End-to-end benchmark: Tarnu, the peer and the limit driven through pipes in alternating rounds.
 
-    run.py [--rounds N] [--quick] [--only SCENARIO[,SCENARIO...]] [--servers tarnu,peer,limit]
+    run.py [--rounds N] [--quick] [--only SCENARIO[,SCENARIO...]] [--servers tarnu,peer,limit[,store]]
            [--tarnu CMD] [--build DIR] [--yardsticks DIR] [--timeout SECONDS]
 
 Progress goes to standard error, the table to standard output. The exit status is 1 when a server failed a
@@ -29,7 +29,8 @@ def arguments(argv):
     parser.add_argument("--rounds", type=int, default=5, help="rounds of every scenario on every server (5)")
     parser.add_argument("--quick", action="store_true", help="fewer requests per scenario")
     parser.add_argument("--only", help="comma-separated scenarios: " + ", ".join(s.name for s in scenarios.SCENARIOS))
-    parser.add_argument("--servers", default="tarnu,peer,limit", help="comma-separated servers to run")
+    parser.add_argument("--servers", default="tarnu,peer,limit",
+                        help="comma-separated servers to run: tarnu, peer, limit, store (see servers.py)")
     parser.add_argument("--tarnu", help="command that starts Tarnu (default: BUILD/tarnu-lsp)")
     parser.add_argument("--build", default=str(ROOT / "build-bench"), help="build tree (default: build-bench)")
     parser.add_argument("--yardsticks", help="the yardsticks folder (default: $TARNU_YARDSTICKS or ../shared/yardsticks)")

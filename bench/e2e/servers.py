@@ -3,6 +3,11 @@
 The shared folder is read-only: the peer is copied into the build tree and its packages installed there, the
 limit compiled there. A yardstick that cannot be found or prepared is left out with a message, and the run goes
 on with the others.
+
+On request (`--servers ...,store`) a third one: the limit compiled to keep every body whole in its buffer
+instead of reading a large notification through and dropping it. It decodes nothing, and answers the hover
+with its canned page; what it costs beyond the limit is what storing a document's bytes costs on this
+machine (the memory the kernel must hand over for them), which no server that keeps the text escapes.
 """
 
 import dataclasses
@@ -85,30 +90,43 @@ def prepare_peer(yardsticks, build):
     return Server("peer", [node, str(work / "server.js"), "--stdio"])
 
 
-def prepare_limit(yardsticks, build):
+# The limit's threshold for reading a large notification through unstored, and what the store variant puts
+# there instead: a size no body reaches.
+SKIP_DEFINE = "#define SKIP_AT (1u << 20)"
+NEVER_SKIP_DEFINE = "#define SKIP_AT (~0u)"
+
+
+def prepare_limit(yardsticks, build, name="limit"):
     source = yardsticks / "limit" / "echo.c"
     if not source.is_file():
-        log(f"limit skipped: {source} not found")
+        log(f"{name} skipped: {source} not found")
         return None
     compiler = shutil.which("cc")
     if not compiler:
-        log("limit skipped: no C compiler (cc)")
+        log(f"{name} skipped: no C compiler (cc)")
         return None
-    program = build / "yardsticks" / "limit"
+    program = build / "yardsticks" / name
     program.parent.mkdir(parents=True, exist_ok=True)
     if not program.is_file() or program.stat().st_mtime < source.stat().st_mtime:
+        if name == "store":
+            text = source.read_text()
+            if SKIP_DEFINE not in text:
+                log(f"store skipped: {source} has no line {SKIP_DEFINE!r} to change")
+                return None
+            source = program.with_suffix(".c")
+            source.write_text(text.replace(SKIP_DEFINE, NEVER_SKIP_DEFINE))
         done = subprocess.run([compiler, "-O2", "-o", str(program), str(source)], capture_output=True, text=True)
         if done.returncode != 0:
-            log(f"limit skipped: it does not compile:\n{done.stderr}")
+            log(f"{name} skipped: it does not compile:\n{done.stderr}")
             return None
-    return Server("limit", [str(program)])
+    return Server(name, [str(program)])
 
 
 def prepare(root, build, tarnu_argv, yardsticks_dir, wanted):
     """The servers to run, in the order of `wanted`, leaving out (with a message) those that are not available."""
     servers = []
     yardsticks = None
-    if {"peer", "limit"} & set(wanted):
+    if {"peer", "limit", "store"} & set(wanted):
         yardsticks = find_yardsticks(root, yardsticks_dir)
         if yardsticks:
             log(f"yardsticks: {yardsticks}")
@@ -118,10 +136,14 @@ def prepare(root, build, tarnu_argv, yardsticks_dir, wanted):
                 log(f"tarnu skipped: {tarnu_argv[0]} not found (build it, or pass --tarnu CMD)")
                 continue
             servers.append(Server("tarnu", tarnu_argv, strict=True))
-        elif name in ("peer", "limit") and yardsticks:
-            server = (prepare_peer if name == "peer" else prepare_limit)(yardsticks, build)
+        elif name == "peer" and yardsticks:
+            server = prepare_peer(yardsticks, build)
             if server:
                 servers.append(server)
-        elif name not in ("tarnu", "peer", "limit"):
-            raise SystemExit(f"unknown server {name!r} (tarnu, peer, limit)")
+        elif name in ("limit", "store") and yardsticks:
+            server = prepare_limit(yardsticks, build, name)
+            if server:
+                servers.append(server)
+        elif name not in ("tarnu", "peer", "limit", "store"):
+            raise SystemExit(f"unknown server {name!r} (tarnu, peer, limit, store)")
     return servers
