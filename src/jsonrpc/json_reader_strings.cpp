@@ -322,10 +322,12 @@ char* thread_staging() {
 }
 
 // Longer contents go to room reserved for all that is left of the input, which the contents cannot
-// exceed (pages they do not reach are never touched), in steps; after each step the input pages already
-// decoded are given back if they will not be read again.
+// exceed (pages they do not reach are never touched), in steps; once kReleaseStep more of the input has been
+// decoded, its pages are given back if they will not be read again. While a body is still arriving, that
+// input is cut out of the reader's buffer instead (LiteralPredecoder): a quarter MiB keeps the buffer that
+// the next reads land in small enough to stay in the processor's cache.
 constexpr std::ptrdiff_t kStep = 16 * 1024;
-constexpr std::ptrdiff_t kReleaseStep = 2 << 20;
+constexpr std::ptrdiff_t kReleaseStep = 256 * 1024;
 
 // Room reserved ahead of a literal that is still arriving is sized by the length its header announced, which
 // the bytes may never bear out. Beyond this no room is reserved ahead: the literal is left to the reader,
