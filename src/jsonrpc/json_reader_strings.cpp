@@ -243,7 +243,8 @@ Run decode_run(const char*& from, const char* end, char*& to, const char* limit,
   char* w = to;
   Run run = Run::full;
 #if defined(__x86_64__)
-  const bool simple_blocks = blocks == StringBlocks::widest && has_simple_blocks();
+  const bool wide_blocks = blocks == StringBlocks::widest && has_simple_blocks();
+  bool simple_blocks = false;
 #else
   (void)blocks;
 #endif
@@ -255,8 +256,14 @@ Run decode_run(const char*& from, const char* end, char*& to, const char* limit,
     if (end - p >= kWideInput) {
 #if defined(__x86_64__)
       if (simple_blocks && decode_simple_blocks(p, w, end - kWideInput, limit, stop)) continue;
-#endif
+      // Only a literal that fills a first wide block is worth the wider ones: most end in their first.
+      if (decode_wide_block(p, w)) {
+        simple_blocks = wide_blocks;
+        continue;
+      }
+#else
       if (decode_wide_block(p, w)) continue;
+#endif
     } else if (end - p >= kBlock) {
       std::memcpy(w, p, kBlock);
       const unsigned mask = special_mask(p);

@@ -109,7 +109,7 @@ TEST(StringContents, AgreesWithTheByteLoopOnRunsOfBackslashes) {
     for (const std::string ending : {"n", "\"", "x", "u0041", "\xc3\xa9", "/", "\x01"}) {
       for (std::size_t lead = 0; lead < 70; ++lead) {
         std::string body(lead, 'a');
-        for (int i = 0; i < 6; ++i) body += std::string(run, '\\') + ending + "let x = 1;\\n";
+        for (int i = 0; i < 12; ++i) body += std::string(run, '\\') + ending + "let x = 1;\\n";
         expect_same(body + std::string(140, 'z') + "\"");
       }
     }
