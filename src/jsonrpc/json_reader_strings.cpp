@@ -323,11 +323,6 @@ Run decode_run(const char*& from, const char* end, char*& to, const char* limit,
 // and copied from there into room of their size. Pages of the buffer that no literal reached cost nothing.
 constexpr std::ptrdiff_t kShortLimit = 256 * 1024;
 
-char* thread_staging() {
-  thread_local std::unique_ptr<char[]> staging(new char[kShortLimit + kWideRoom + 4]);
-  return staging.get();
-}
-
 // Longer contents go to room reserved for all that is left of the input, which the contents cannot
 // exceed (pages they do not reach are never touched), in steps; once kReleaseStep more of the input has been
 // decoded, its pages are given back if they will not be read again. While a body is still arriving, that
@@ -412,49 +407,66 @@ class LongContents {
 
 namespace {
 
-// The input that a ReadOnceInput on this thread has promised is read once, front to back.
-thread_local const char* read_once_begin = nullptr;
-thread_local const char* read_once_end = nullptr;
-thread_local const char* read_once_given_back_to = nullptr;  // the end of the last pages given back
-thread_local LiteralPredecoder* read_once_predecoded = nullptr;
+// What string reading on a thread keeps between calls, in one variable: a function finds it with one look-up
+// of the thread's storage, which in a shared library is a call.
+struct ThreadReading {
+  // The input that a ReadOnceInput on this thread has promised is read once, front to back.
+  const char* read_once_begin = nullptr;
+  const char* read_once_end = nullptr;
+  const char* given_back_to = nullptr;  // the end of the last pages of it given back
+  LiteralPredecoder* predecoded = nullptr;
+  std::unique_ptr<char[]> staging;  // for short contents, made on first use
 
-bool read_once(const char* begin, const char* end) {
-  const auto address = [](const char* at) { return reinterpret_cast<std::uintptr_t>(at); };
-  return read_once_begin != nullptr && address(begin) >= address(read_once_begin) &&
-         address(end) <= address(read_once_end);
-}
+  char* staging_buffer() {
+    if (!staging) staging.reset(new char[kShortLimit + kWideRoom + 4]);
+    return staging.get();
+  }
+
+  bool read_once(const char* begin, const char* end) const {
+    const auto address = [](const char* at) { return reinterpret_cast<std::uintptr_t>(at); };
+    return read_once_begin != nullptr && address(begin) >= address(read_once_begin) &&
+           address(end) <= address(read_once_end);
+  }
+};
+
+thread_local ThreadReading thread_reading;
 
 }  // namespace
 
-ReadOnceInput::ReadOnceInput(std::string_view input, LiteralPredecoder* predecoded)
-    : previous_begin_(read_once_begin),
-      previous_end_(read_once_end),
-      previous_given_back_to_(read_once_given_back_to),
-      previous_predecoded_(read_once_predecoded) {
-  read_once_begin = input.data();
-  read_once_end = input.data() + input.size();
-  read_once_given_back_to = nullptr;
-  read_once_predecoded = predecoded;
+ReadOnceInput::ReadOnceInput(std::string_view input, LiteralPredecoder* predecoded) {
+  ThreadReading& reading = thread_reading;
+  previous_begin_ = reading.read_once_begin;
+  previous_end_ = reading.read_once_end;
+  previous_given_back_to_ = reading.given_back_to;
+  previous_predecoded_ = reading.predecoded;
+  reading.read_once_begin = input.data();
+  reading.read_once_end = input.data() + input.size();
+  reading.given_back_to = nullptr;
+  reading.predecoded = predecoded;
 }
 
 ReadOnceInput::~ReadOnceInput() {
-  read_once_begin = previous_begin_;
-  read_once_end = previous_end_;
-  read_once_given_back_to = previous_given_back_to_;
-  read_once_predecoded = previous_predecoded_;
+  ThreadReading& reading = thread_reading;
+  reading.read_once_begin = previous_begin_;
+  reading.read_once_end = previous_end_;
+  reading.given_back_to = previous_given_back_to_;
+  reading.predecoded = previous_predecoded_;
 }
 
 bool ReadOnceInput::given_back_after(const char* at) {
-  return read_once_given_back_to != nullptr &&
-         reinterpret_cast<std::uintptr_t>(read_once_given_back_to) > reinterpret_cast<std::uintptr_t>(at);
+  const char* const given_back_to = thread_reading.given_back_to;
+  return given_back_to != nullptr &&
+         reinterpret_cast<std::uintptr_t>(given_back_to) > reinterpret_cast<std::uintptr_t>(at);
 }
 
 const char* read_string_contents(const char* p, const char* end, std::string& out, StringBlocks blocks) {
-  if (read_once_predecoded != nullptr) {
-    const std::string_view body(read_once_begin, static_cast<std::size_t>(read_once_end - read_once_begin));
-    if (auto after = read_once_predecoded->take(body, p, end, out, read_once_given_back_to)) return *after;
+  ThreadReading& reading = thread_reading;
+  if (reading.predecoded != nullptr) {
+    const std::string_view body(reading.read_once_begin,
+                                static_cast<std::size_t>(reading.read_once_end - reading.read_once_begin));
+    if (auto after = reading.predecoded->take(body, p, end, out, reading.given_back_to)) return *after;
   }
-  char* const staging = thread_staging();
+  char* const staging = reading.staging_buffer();
   char* w = staging;
   switch (decode_run(p, end, w, staging + kShortLimit, nullptr, blocks)) {
     case Run::closed: out.assign(staging, static_cast<std::size_t>(w - staging)); return p + 1;
@@ -465,7 +477,7 @@ const char* read_string_contents(const char* p, const char* end, std::string& ou
 
   LongContents contents(out, std::string_view(staging, static_cast<std::size_t>(w - staging)),
                         static_cast<std::size_t>(end - p), blocks);
-  const bool give_back = end - p >= kReleaseStep && read_once(p, end);
+  const bool give_back = end - p >= kReleaseStep && reading.read_once(p, end);
   const char* released = p;  // the input before this has been given back
   for (;;) {
     const Run run = contents.decode(p, end, nullptr);
@@ -474,7 +486,7 @@ const char* read_string_contents(const char* p, const char* end, std::string& ou
     if (give_back && p - released >= kReleaseStep) {
       support::give_back_pages(released, static_cast<std::size_t>(p - released));
       released = p;
-      read_once_given_back_to = p;
+      reading.given_back_to = p;
     }
   }
 }

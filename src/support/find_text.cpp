@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -174,10 +175,36 @@ __attribute__((target("avx2"))) std::size_t count_chunk_avx2(const char* p, char
          static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
 }
 
-// Chunks counted by `count_chunk`, the rest sixteen bytes at a time, then byte by byte. `count` is left
-// less the occurrences passed, so that a search that runs out can go on in the bytes that follow.
-template <class CountChunk>
-std::size_t find_nth_blocks(std::string_view text, char byte, std::size_t& count, CountChunk count_chunk) noexcept {
+// From `i` on, thirty-two bytes at a time while the count does not run out, and where it does: the position,
+// or npos with `i` where the whole blocks end. The processors that have AVX2 all count bits in one instruction.
+__attribute__((target("avx2,popcnt"))) std::size_t find_nth_in_blocks_avx2(const char* p, std::size_t size, char byte,
+                                                                           std::size_t& count,
+                                                                           std::size_t& i) noexcept {
+  const __m256i wanted = _mm256_set1_epi8(byte);
+  for (; size - i >= 32; i += 32) {
+    auto mask = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)), wanted)));
+    const auto found = static_cast<std::size_t>(__builtin_popcount(mask));
+    if (found < count) {
+      count -= found;
+      continue;
+    }
+    while (--count > 0) mask &= mask - 1;
+    return i + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+  return std::string_view::npos;
+}
+
+std::size_t find_nth_in_blocks_sse2(const char*, std::size_t, char, std::size_t&, std::size_t&) noexcept {
+  return std::string_view::npos;  // the sixteen-byte blocks that follow do it all
+}
+
+// Chunks counted by `count_chunk`, the rest in the blocks of `find_in_blocks`, then sixteen bytes at a time,
+// then byte by byte. `count` is left less the occurrences passed, so that a search that runs out can go on
+// in the bytes that follow.
+template <class CountChunk, class FindInBlocks> std::size_t find_nth_blocks(std::string_view text, char byte,
+                                                                            std::size_t& count, CountChunk count_chunk,
+                                                                            FindInBlocks find_in_blocks) noexcept {
   if (count == 0) return std::string_view::npos;
   const char* const p = text.data();
   const std::size_t size = text.size();
@@ -187,6 +214,7 @@ std::size_t find_nth_blocks(std::string_view text, char byte, std::size_t& count
     if (found >= count) break;
     count -= found;
   }
+  if (const std::size_t found = find_in_blocks(p, size, byte, count, i); found != std::string_view::npos) return found;
   const __m128i wanted = _mm_set1_epi8(byte);
   for (; size - i >= 16; i += 16) {
     auto mask = static_cast<unsigned>(
@@ -207,8 +235,9 @@ std::size_t find_nth_blocks(std::string_view text, char byte, std::size_t& count
 
 // The first half is searched here while the side thread counts the occurrences in each block of the second
 // half; when the count runs out there, only the block where it does is searched again.
-template <class CountChunk>
-std::size_t find_nth_split(std::string_view text, char byte, std::size_t count, CountChunk count_chunk) noexcept {
+template <class CountChunk, class FindInBlocks> std::size_t find_nth_split(std::string_view text, char byte,
+                                                                           std::size_t count, CountChunk count_chunk,
+                                                                           FindInBlocks find_in_blocks) noexcept {
   constexpr std::size_t kBlock = 64 * kChunk;
   const std::size_t middle = text.size() / 2 / kChunk * kChunk;
   const std::string_view second = text.substr(middle);
@@ -223,7 +252,7 @@ std::size_t find_nth_split(std::string_view text, char byte, std::size_t count, 
           static_cast<std::size_t>(std::count(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(), byte));
     }
   });
-  const std::size_t found = find_nth_blocks(text.substr(0, middle), byte, count, count_chunk);
+  const std::size_t found = find_nth_blocks(text.substr(0, middle), byte, count, count_chunk, find_in_blocks);
   if (found != std::string_view::npos) found_here.store(true, std::memory_order_relaxed);
   beside.wait();
   if (found != std::string_view::npos) return found;
@@ -232,15 +261,17 @@ std::size_t find_nth_split(std::string_view text, char byte, std::size_t count, 
       count -= counts[block];
       continue;
     }
-    return middle + block * kBlock + find_nth_blocks(second.substr(block * kBlock, kBlock), byte, count, count_chunk);
+    return middle + block * kBlock +
+           find_nth_blocks(second.substr(block * kBlock, kBlock), byte, count, count_chunk, find_in_blocks);
   }
   return std::string_view::npos;
 }
 
-template <class CountChunk>
-std::size_t find_nth_with(std::string_view text, char byte, std::size_t count, CountChunk count_chunk) noexcept {
-  if (text.size() >= kSplitFrom && count > 0) return find_nth_split(text, byte, count, count_chunk);
-  return find_nth_blocks(text, byte, count, count_chunk);
+template <class CountChunk, class FindInBlocks> std::size_t find_nth_with(std::string_view text, char byte,
+                                                                          std::size_t count, CountChunk count_chunk,
+                                                                          FindInBlocks find_in_blocks) noexcept {
+  if (text.size() >= kSplitFrom && count > 0) return find_nth_split(text, byte, count, count_chunk, find_in_blocks);
+  return find_nth_blocks(text, byte, count, count_chunk, find_in_blocks);
 }
 #endif
 
@@ -249,8 +280,8 @@ std::size_t find_nth_with(std::string_view text, char byte, std::size_t count, C
 std::size_t find_nth(std::string_view text, char byte, std::size_t count, Blocks blocks) noexcept {
 #if defined(__SSE2__)
   if (blocks == Blocks::widest && __builtin_cpu_supports("avx2"))
-    return find_nth_with(text, byte, count, count_chunk_avx2);
-  if (blocks != Blocks::bytes) return find_nth_with(text, byte, count, count_chunk_sse2);
+    return find_nth_with(text, byte, count, count_chunk_avx2, find_nth_in_blocks_avx2);
+  if (blocks != Blocks::bytes) return find_nth_with(text, byte, count, count_chunk_sse2, find_nth_in_blocks_sse2);
 #endif
   if (count == 0) return std::string_view::npos;
   for (std::size_t i = 0; i < text.size(); ++i) {

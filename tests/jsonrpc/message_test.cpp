@@ -63,6 +63,21 @@ TEST(JsonText, EscapesOnlyWhatJsonRequires) {
                                  R"( é ✓"})");
 }
 
+TEST(JsonText, EscapesAsTheLibraryDoesWhereverTheByteFalls) {
+  // Each byte that needs escaping, and some that do not, at every place of a sixteen-byte block and in the
+  // tail after the last whole one, among the Markdown that pages are made of.
+  for (const std::string special : {"\"", "\\", "\n", "\x01", "\x1f", " ", "\x7f", "\xc3\xa9", "/"}) {
+    for (std::size_t before = 0; before < 40; ++before) {
+      for (const std::size_t after : {0, 1, 15, 16, 17, 40}) {
+        const std::string text = std::string(before, '#') + special + std::string(after, 'x');
+        std::string written;
+        write_json_string(written, text);
+        EXPECT_EQ(written, json(text).dump()) << testing::PrintToString(text);
+      }
+    }
+  }
+}
+
 TEST(JsonText, RefusesStringsThatAreNotUtf8) {
   EXPECT_THROW(to_json_text(json("\xff")), JsonWriteError);
   EXPECT_THROW(to_json_text(json("\xed\xa0\x80")), JsonWriteError);  // a surrogate
