@@ -1,7 +1,7 @@
 // Reading the contents of one JSON string literal: the characters between its quotes, escapes decoded.
 // Two readers that must agree on every input: the one the JSON reader uses, which looks at blocks of sixteen
-// or sixty-four bytes and checks, UTF-8 included, and decodes in the same single pass over the input; and a
-// byte loop, kept as the reference it is tested against.
+// or sixty-four bytes and checks, UTF-8 included, and decodes in the same single pass over the input
+// (json_string_runs.h); and a byte loop, kept as the reference it is tested against.
 #pragma once
 
 #include <cstddef>
