@@ -170,12 +170,9 @@ void Connection::finished_one() {
 
 void Connection::start(WorkItem item) {
   ++in_progress_;
-  auto work = perform(std::move(item.task));
-  if (item.cancel) {
-    asio::co_spawn(executor_, std::move(work), asio::bind_cancellation_slot(item.cancel->slot(), asio::detached));
-  } else {
-    asio::co_spawn(executor_, std::move(work), asio::detached);
-  }
+  // An item that cannot be cancelled gets a slot that nothing emits on.
+  const asio::cancellation_slot slot = item.cancel ? item.cancel->slot() : asio::cancellation_slot();
+  asio::co_spawn(executor_, perform(std::move(item.task)), asio::bind_cancellation_slot(slot, asio::detached));
 }
 
 // Runs a work item and hands its reply over as soon as it is made, within the same turn of the loop: a

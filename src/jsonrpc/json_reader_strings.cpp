@@ -49,8 +49,6 @@ class LongContents {
     out_.append(staged);
     prepared_ = out_.size();
   }
-  // Pages may still be made ready for the string: it must stay where it is until then.
-  ~LongContents() { preparing_.reset(); }
   LongContents(const LongContents&) = delete;
   LongContents& operator=(const LongContents&) = delete;
 
@@ -96,6 +94,7 @@ class LongContents {
   std::string& out_;
   StringBlocks blocks_;
   std::size_t prepared_;  // where the pages made ready, or being made ready, end
+  // Waits, when this goes, for pages still being made ready: the string must stay where it is until then.
   std::optional<support::SideWork> preparing_;
   bool in_step_ = false;
   std::size_t step_end_ = 0;

@@ -54,6 +54,14 @@ class EchoHandler final : public MessageHandler {
   }
 };
 
+// Starts a connection on `loop`; a fault it ends with is thrown out of the loop's run.
+void spawn_connection(asio::io_context& loop, ByteSource& source, ByteSink& sink, MessageHandler& handler,
+                      Outbound& outbound, ConnectionLimits limits = {}) {
+  asio::co_spawn(loop, run_connection(source, sink, handler, outbound, limits), [](std::exception_ptr e) {
+    if (e) std::rethrow_exception(e);
+  });
+}
+
 // Runs a connection with the echo handler between two file descriptors, as the server runs on stdin and
 // stdout; true when it ended without a fault.
 bool run_over_descriptors(int input, int output) {
@@ -121,10 +129,7 @@ TEST(Connection, KeepsAtMostFourInProgressAndRepliesInCompletionOrder) {
   kit::MemorySink sink;
   EchoHandler handler;
   Outbound outbound;
-  asio::co_spawn(loop, run_connection(source, sink, handler, outbound, {.in_progress = 4, .waiting = 100}),
-                 [](std::exception_ptr e) {
-                   if (e) std::rethrow_exception(e);
-                 });
+  spawn_connection(loop, source, sink, handler, outbound, {.in_progress = 4, .waiting = 100});
   loop.poll();  // everything runs that can run without the gate
   EXPECT_EQ(handler.held, 2);
   EXPECT_LE(handler.most_running, 4);
@@ -151,9 +156,7 @@ TEST(Connection, ReadyRepliesShareWrites) {
   kit::MemorySink sink;
   EchoHandler handler;
   Outbound outbound;
-  asio::co_spawn(loop, run_connection(source, sink, handler, outbound), [](std::exception_ptr e) {
-    if (e) std::rethrow_exception(e);
-  });
+  spawn_connection(loop, source, sink, handler, outbound);
   loop.run();
   EXPECT_EQ(sink.frame_count(), 200u);
   EXPECT_LT(sink.writes(), 20u);  // 200 replies of ~60 bytes: a handful of 8 KiB batches, not one write each
@@ -187,10 +190,7 @@ TEST(Connection, AnEditorThatStopsReadingStopsTheReader) {
   StalledSink sink;
   EchoHandler handler;
   Outbound outbound;
-  asio::co_spawn(loop, run_connection(source, sink, handler, outbound, {.in_progress = 4, .waiting = 100}),
-                 [](std::exception_ptr e) {
-                   if (e) std::rethrow_exception(e);
-                 });
+  spawn_connection(loop, source, sink, handler, outbound, {.in_progress = 4, .waiting = 100});
   loop.poll();
   // Replies wait for the stalled write, work waits for its replies to be taken, and the reader for the
   // queue of work: what was read is bounded by the queue and the work in progress, not by the input.
@@ -212,9 +212,7 @@ TEST(Connection, NotificationsGoOutBetweenReplies) {
   EchoHandler handler;
   Outbound outbound;
   asio::co_spawn(loop, outbound.notify(encode_notification("n", json::object())), [](std::exception_ptr, bool) {});
-  asio::co_spawn(loop, run_connection(source, sink, handler, outbound), [](std::exception_ptr e) {
-    if (e) std::rethrow_exception(e);
-  });
+  spawn_connection(loop, source, sink, handler, outbound);
   loop.run();
   EXPECT_NE(sink.bytes().find(R"("method":"n")"), std::string::npos);
   EXPECT_EQ(sink.frame_count(), 3u);
@@ -257,9 +255,7 @@ TEST(Connection, TextsOfManyMiBArriveWholeWithTheMessagesAroundThem) {
     kit::MemorySink sink;
     TextKeeper handler;
     Outbound outbound;
-    asio::co_spawn(loop, run_connection(source, sink, handler, outbound), [](std::exception_ptr e) {
-      if (e) std::rethrow_exception(e);
-    });
+    spawn_connection(loop, source, sink, handler, outbound);
     loop.run();
     ASSERT_EQ(handler.texts.size(), 2u);
     EXPECT_TRUE(handler.texts[0] == text);
