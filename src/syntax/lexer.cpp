@@ -1,0 +1,132 @@
+#include "syntax/lexer.h"
+
+#include <cstring>
+
+namespace tarnu::syntax {
+namespace {
+
+bool is_identifier_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool is_identifier_part(char c) { return is_identifier_start(c) || (c >= '0' && c <= '9'); }
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_other_punct(char c) { return c != '\0' && std::strchr("+-*/%&|^!~?.@#", c) != nullptr; }
+
+TokenKind keyword_or_identifier(std::string_view word) {
+  switch (word.size()) {
+    case 2:
+      if (word == "fn") return TokenKind::kw_fn;
+      break;
+    case 3:
+      if (word == "let") return TokenKind::kw_let;
+      if (word == "mod") return TokenKind::kw_mod;
+      if (word == "pub") return TokenKind::kw_pub;
+      break;
+    case 4:
+      if (word == "type") return TokenKind::kw_type;
+      if (word == "true") return TokenKind::kw_true;
+      break;
+    case 5:
+      if (word == "const") return TokenKind::kw_const;
+      if (word == "match") return TokenKind::kw_match;
+      if (word == "false") return TokenKind::kw_false;
+      break;
+    default: break;
+  }
+  return TokenKind::identifier;
+}
+
+// Whether byte `c` can begin some token other than an error token.
+bool starts_token(char c) {
+  return is_space(c) || is_identifier_part(c) || is_other_punct(c) ||
+         (c != '\0' && std::strchr("()[]{}<>,;:=", c) != nullptr);
+}
+
+}  // namespace
+
+Tokens lex(std::string_view text) {
+  Tokens tokens;
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  // Contracts average a little over four bytes per token, trivia included.
+  tokens.starts.reserve(size / 4 + 2);
+  tokens.kinds.reserve(size / 4 + 1);
+  std::size_t i = 0;
+  auto at = [&](std::size_t k) { return k < size ? data[k] : '\0'; };
+  while (i < size) {
+    const std::size_t begin = i;
+    const char c = data[i];
+    TokenKind kind;
+    if (is_space(c)) {
+      while (i < size && is_space(data[i])) ++i;
+      kind = TokenKind::whitespace;
+    } else if (c == '/' && at(i + 1) == '/') {
+      kind = at(i + 2) == '/' && at(i + 3) != '/' ? TokenKind::doc_line_comment : TokenKind::line_comment;
+      while (i < size && data[i] != '\n' && data[i] != '\r') ++i;
+    } else if (c == '/' && at(i + 1) == '*') {
+      const char third = at(i + 2);
+      kind = third == '*' && at(i + 3) != '*' && at(i + 3) != '/' ? TokenKind::doc_block_comment
+                                                                  : TokenKind::block_comment;
+      const std::size_t close = text.find("*/", i + 2);
+      if (close == std::string_view::npos) {
+        i = size;
+        tokens.unterminated_comments.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(size)});
+      } else {
+        i = close + 2;
+      }
+    } else if (is_identifier_start(c)) {
+      while (i < size && is_identifier_part(data[i])) ++i;
+      kind = keyword_or_identifier(text.substr(begin, i - begin));
+      // `assert!` but not `a != b`.
+      if (kind == TokenKind::identifier && at(i) == '!' && at(i + 1) != '=') {
+        ++i;
+        kind = TokenKind::macro_name;
+      }
+    } else if (c >= '0' && c <= '9') {
+      // The prefix and the digits in one run; a malformed number stays one token.
+      while (i < size && is_identifier_part(data[i])) ++i;
+      kind = TokenKind::number;
+    } else {
+      ++i;
+      switch (c) {
+        case '(': kind = TokenKind::l_paren; break;
+        case ')': kind = TokenKind::r_paren; break;
+        case '[': kind = TokenKind::l_bracket; break;
+        case ']': kind = TokenKind::r_bracket; break;
+        case '{': kind = TokenKind::l_brace; break;
+        case '}': kind = TokenKind::r_brace; break;
+        case '<': kind = TokenKind::less; break;
+        case '>': kind = TokenKind::greater; break;
+        case ',': kind = TokenKind::comma; break;
+        case ';': kind = TokenKind::semicolon; break;
+        case ':':
+          kind = TokenKind::colon;
+          if (at(i) == ':') ++i, kind = TokenKind::colon_colon;
+          break;
+        case '=':
+          kind = TokenKind::equals;
+          if (at(i) == '>') ++i, kind = TokenKind::fat_arrow;
+          break;
+        case '-':
+          kind = TokenKind::op;
+          if (at(i) == '>') ++i, kind = TokenKind::thin_arrow;
+          break;
+        case '.':
+          kind = TokenKind::op;
+          if (at(i) == '.' && at(i + 1) == '.') i += 2, kind = TokenKind::ellipsis;
+          break;
+        default:
+          if (is_other_punct(c)) {
+            kind = TokenKind::op;
+          } else {
+            while (i < size && !starts_token(data[i])) ++i;
+            kind = TokenKind::error;
+          }
+      }
+    }
+    tokens.starts.push_back(static_cast<std::uint32_t>(begin));
+    tokens.kinds.push_back(kind);
+  }
+  tokens.starts.push_back(static_cast<std::uint32_t>(size));
+  return tokens;
+}
+
+}  // namespace tarnu::syntax

@@ -1,0 +1,105 @@
+#include "syntax/line_index.h"
+
+#include <algorithm>
+
+namespace tarnu::syntax {
+
+std::size_t character_length(const char* p, const char* end) noexcept {
+  const auto lead = static_cast<unsigned char>(*p);
+  if (lead < 0x80) return 1;
+  // RFC 3629's table: the second byte's range depends on the lead (no overlong forms, no surrogates,
+  // nothing above U+10FFFF); the later ones are plain continuation bytes.
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 1;
+  }
+  if (end - p < static_cast<std::ptrdiff_t>(length)) return 1;
+  const auto second = static_cast<unsigned char>(p[1]);
+  if (second < low || second > high) return 1;
+  for (std::size_t i = 2; i < length; ++i) {
+    if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80) return 1;
+  }
+  return length;
+}
+
+LineIndex::LineIndex(std::string_view text) : text_(text) {
+  starts_.push_back(0);
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = data[i];
+    if (c == '\n') {
+      starts_.push_back(i + 1);
+    } else if (c == '\r') {
+      if (i + 1 < size && data[i + 1] == '\n') ++i;
+      starts_.push_back(i + 1);
+    }
+  }
+}
+
+std::uint32_t LineIndex::line_of(std::size_t offset) const {
+  offset = std::min(offset, text_.size());
+  const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
+  return static_cast<std::uint32_t>(after - starts_.begin() - 1);
+}
+
+std::size_t LineIndex::line_start(std::uint32_t line) const {
+  return line < starts_.size() ? starts_[line] : text_.size();
+}
+
+std::size_t LineIndex::line_end(std::uint32_t line) const {
+  if (line >= starts_.size()) return text_.size();
+  if (line + 1 == starts_.size()) return text_.size();
+  std::size_t end = starts_[line + 1];
+  // The next line starts right after "\n", "\r" or "\r\n".
+  --end;
+  if (text_[end] == '\n' && end > starts_[line] && text_[end - 1] == '\r') --end;
+  return end;
+}
+
+LineColumn LineIndex::position(std::size_t offset, Encoding encoding) const {
+  const std::uint32_t line = line_of(offset);
+  const std::size_t end = std::min(offset, line_end(line));
+  const char* data = text_.data();
+  const char* text_end = data + text_.size();
+  std::size_t at = starts_[line];
+  std::uint32_t character = 0;
+  while (at < end) {
+    const std::size_t length = character_length(data + at, text_end);
+    if (at + length > end) break;  // `offset` is inside this character: it counts as its start
+    at += length;
+    character += encoding == Encoding::utf8 ? static_cast<std::uint32_t>(length) : (length == 4 ? 2u : 1u);
+  }
+  return {line, character};
+}
+
+std::size_t LineIndex::offset(LineColumn position, Encoding encoding) const {
+  if (position.line >= starts_.size()) return text_.size();
+  const std::size_t end = line_end(position.line);
+  const char* data = text_.data();
+  const char* text_end = data + text_.size();
+  std::size_t at = starts_[position.line];
+  std::uint32_t character = 0;
+  while (at < end && character < position.character) {
+    const std::size_t length = character_length(data + at, text_end);
+    const std::uint32_t units =
+        encoding == Encoding::utf8 ? static_cast<std::uint32_t>(length) : (length == 4 ? 2u : 1u);
+    if (character + units > position.character) break;  // inside this character: clamp to its start
+    character += units;
+    at += length;
+  }
+  return at;
+}
+
+}  // namespace tarnu::syntax

@@ -1,0 +1,117 @@
+// The syntax tree of a contract and the tolerant parser that builds it.
+//
+// The parser never fails and never loses text: every token belongs to the root or to exactly one innermost
+// node. What it cannot make sense of becomes an error node and a Problem; expression forms it does not know
+// (binary operators and the like) are kept quietly inside an `expression` node.
+//
+// The nodes live in one array in post-order (children before their parent, the root last). A node covers a
+// run of tokens [first_token, end_token) and knows the size of its subtree, so that its last child is the node
+// right before it and each earlier child sits `size` nodes before the next one. The tokens a node covers that
+// no child covers are its own (keywords, names, punctuation, comments).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "syntax/lexer.h"
+
+namespace tarnu::syntax {
+
+enum class NodeKind : std::uint8_t {
+  file,
+  // Items; their name is their first own identifier token, their doc comments their first tokens.
+  function,    // own: pub fn NAME -> ; children: parameters, return type, block
+  constant,    // own: pub const NAME : = ; ; children: type, expression
+  module,      // own: pub mod NAME ; children: item_list
+  type_alias,  // own: pub type NAME = ; ; children: type
+  item_list,   // a module's body `{ items }`
+  parameters,  // `( param, ... )`
+  parameter,   // own: NAME : ; child: type
+  // Types.
+  type_path,   // own: the path's segments and `::`, `<`, `>` and commas; children: the generic arguments
+  type_tuple,  // `( T, ... )`
+  type_array,  // `[ T ; N ]`; own: everything but T
+  // Statements.
+  block,           // `{ statements }`
+  let_statement,   // own: let : = ; ; children: pattern, type, expression
+  expr_statement,  // an expression and its `;` if any
+  // Expressions.
+  expression,  // a run of operands and operators, or a form the parser does not know
+  literal,     // a number, true, false or the placeholder `...`
+  path,        // own: segments and `::`
+  call,        // children: path, arguments
+  macro_call,  // own: the macro token; child: arguments
+  arguments,   // `( expr, ... )`
+  tuple,       // `( expr, ... )`, a parenthesised expression too
+  array,       // `[ expr, ... ]`
+  match,       // own: match; children: scrutinee, match_arms
+  match_arms,  // `{ arm, ... }`
+  match_arm,   // own: => , ; children: pattern, expression
+  // Patterns.
+  binding_pattern,  // own: a name or `_`
+  tuple_pattern,    // `( pattern, ... )`
+  variant_pattern,  // own: Left / Right / Some / None and the parentheses; child: the pattern inside
+  literal_pattern,  // true, false, a number
+  // What could not be made sense of.
+  error,
+};
+
+enum class ProblemKind : std::uint8_t {
+  unclosed_delimiter,    // span: the opening delimiter; closed_at: where the parser closed it
+  unexpected_delimiter,  // a closing delimiter with nothing open or of the wrong kind
+  unterminated_comment,  // span: from "/*" to the end of the text
+  syntax,                // something no valid contract could have; message says what to do
+  too_deep,              // nesting past the parser's depth limit: the rest of it is one error node
+};
+
+struct Problem {
+  ProblemKind kind;
+  Span span;
+  std::uint32_t closed_at = 0;  // unclosed_delimiter only
+  std::string_view message;     // a static text
+};
+
+struct Node {
+  NodeKind kind;
+  std::uint32_t first_token;
+  std::uint32_t end_token;
+  std::uint32_t size;  // the number of nodes in its subtree, itself included
+};
+
+class Tree {
+ public:
+  Tree(std::string_view text, Tokens tokens, std::vector<Node> nodes, std::vector<Problem> problems);
+
+  std::string_view text() const { return text_; }
+  const Tokens& tokens() const { return tokens_; }
+  const std::vector<Node>& nodes() const { return nodes_; }
+  const std::vector<Problem>& problems() const { return problems_; }
+
+  std::uint32_t root() const { return static_cast<std::uint32_t>(nodes_.size() - 1); }
+  const Node& node(std::uint32_t index) const { return nodes_[index]; }
+  Span span(std::uint32_t index) const {
+    return {tokens_.starts[nodes_[index].first_token], tokens_.starts[nodes_[index].end_token]};
+  }
+  std::string_view token_text(std::uint32_t token) const {
+    return text_.substr(tokens_.starts[token], tokens_.starts[token + 1] - tokens_.starts[token]);
+  }
+  std::string_view span_text(Span span) const { return text_.substr(span.begin, span.end - span.begin); }
+
+  // The children of a node, in document order, appended to `out` (cleared first).
+  void children(std::uint32_t index, std::vector<std::uint32_t>& out) const;
+
+  // Bytes held by the tree, tokens included (capacities, not sizes).
+  std::size_t memory_bytes() const;
+
+ private:
+  std::string_view text_;
+  Tokens tokens_;
+  std::vector<Node> nodes_;
+  std::vector<Problem> problems_;
+};
+
+// Keeps a view of the text: it must outlive the tree and stay put.
+Tree parse(std::string_view text);
+
+}  // namespace tarnu::syntax

@@ -1,0 +1,15 @@
+// The tree's invariants, checked from scratch: what the tests and the fuzz target hold every tree to.
+#pragma once
+
+#include <string>
+
+#include "syntax/tree.h"
+
+namespace tarnu::syntax {
+
+// Empty when the tree holds together; else what is wrong first. The tokens tile the text; every node
+// covers at least one token; the root is last and covers them all; each subtree's size adds up; children
+// lie inside their parent, in order, without overlap; every problem's span lies inside the text.
+std::string verify(const Tree& tree);
+
+}  // namespace tarnu::syntax
