@@ -2,13 +2,12 @@
 // parsing cleanly, and nesting far deeper than the stack could follow.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "syntax/dump.h"
 #include "syntax/tree.h"
 #include "syntax/verify.h"
+#include "syntax_test_files.h"
 
 namespace tarnu::syntax {
 namespace {
@@ -125,16 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"fn f() {} /* open", "unterminated_comment '/* open'"},
         BrokenCase{"fn f() {\n  g(", "unclosed_delimiter '{' ->''; unclosed_delimiter '(' ->''"}));
 
-std::string read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
 TEST(ParserTest, ExamplesParseWithoutProblems) {
-  for (const char* name : {"escrow", "hash_time_lock", "multisig_2_of_3", "pay_to_public_key"}) {
-    const std::string text = read_file(std::string(TARNU_SOURCE_DIR) + "/examples/" + name + ".simf");
+  for (const std::string& name : example_names()) {
+    const std::string text = read_example(name);
     ASSERT_FALSE(text.empty()) << name;
     const Tree tree = parse(text);
     EXPECT_EQ(verify(tree), "") << name;

@@ -1,0 +1,56 @@
+#include "syntax/items.h"
+
+namespace tarnu::syntax {
+
+bool is_item(NodeKind kind) {
+  return kind == NodeKind::function || kind == NodeKind::constant || kind == NodeKind::module ||
+         kind == NodeKind::type_alias;
+}
+
+bool is_delimited(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::block:
+    case NodeKind::item_list:
+    case NodeKind::match_arms:
+    case NodeKind::parameters:
+    case NodeKind::arguments:
+    case NodeKind::tuple:
+    case NodeKind::array:
+    case NodeKind::type_tuple:
+    case NodeKind::type_array:
+    case NodeKind::tuple_pattern: return true;
+    default: return false;
+  }
+}
+
+std::uint32_t next_significant(const Tree& tree, std::uint32_t token, std::uint32_t end) {
+  const auto& kinds = tree.tokens().kinds;
+  while (token < end && is_trivia(kinds[token])) ++token;
+  return token;
+}
+
+std::uint32_t item_name_token(const Tree& tree, std::uint32_t item) {
+  const Node& node = tree.node(item);
+  const auto& kinds = tree.tokens().kinds;
+  // `pub`, the keyword, the name: the parser takes an identifier right after the keyword as the name, so
+  // that no child can begin there.
+  const std::uint32_t end = node.end_token;
+  std::uint32_t token = next_significant(tree, node.first_token, end);
+  if (token < end && kinds[token] == TokenKind::kw_pub) token = next_significant(tree, token + 1, end);
+  if (token >= end) return kNoToken;
+  token = next_significant(tree, token + 1, end);
+  return token < end && kinds[token] == TokenKind::identifier ? token : kNoToken;
+}
+
+bool is_closed(const Tree& tree, std::uint32_t node) {
+  const Node& n = tree.node(node);
+  const TokenKind opener = tree.tokens().kinds[n.first_token];
+  const TokenKind closer = opener == TokenKind::l_paren     ? TokenKind::r_paren
+                           : opener == TokenKind::l_bracket ? TokenKind::r_bracket
+                                                            : TokenKind::r_brace;
+  if (n.end_token <= n.first_token + 1 || tree.tokens().kinds[n.end_token - 1] != closer) return false;
+  // The closer must be the node's own, not the last one of its last child.
+  return n.size == 1 || tree.node(node - 1).end_token < n.end_token;
+}
+
+}  // namespace tarnu::syntax

@@ -1,0 +1,25 @@
+// Small questions about a tree's nodes that several queries ask.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "syntax/tree.h"
+
+namespace tarnu::syntax {
+
+inline constexpr std::uint32_t kNoToken = UINT32_MAX;
+
+// The token of an item's name (a function, constant, module or type alias), or kNoToken when it has none.
+std::uint32_t item_name_token(const Tree& tree, std::uint32_t item);
+
+// The next token at or after `token` that is not trivia, before `end`; `end` when there is none.
+std::uint32_t next_significant(const Tree& tree, std::uint32_t token, std::uint32_t end);
+
+// Whether a delimited node (a block, a list) has its closing delimiter.
+bool is_closed(const Tree& tree, std::uint32_t node);
+
+bool is_item(NodeKind kind);
+bool is_delimited(NodeKind kind);
+
+}  // namespace tarnu::syntax

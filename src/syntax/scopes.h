@@ -1,0 +1,46 @@
+// Lexical scopes: the names an identifier can refer to at a point of the tree. Items (functions, constants,
+// type aliases, modules, and the constants of modules by their bare names) are known everywhere; locals
+// (parameters, `let` bindings, match binders) from their declaration to the end of the scope that holds them.
+// The semantic tokens walk with it; a resolver for definitions and references can grow from it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "syntax/tree.h"
+
+namespace tarnu::syntax {
+
+enum class BindingKind : std::uint8_t { function, constant, type_alias, module, parameter, variable };
+
+struct Binding {
+  std::string_view name;
+  BindingKind kind;
+  std::uint32_t token;  // the declaring name token
+};
+
+class Scopes {
+ public:
+  // Collects the tree's items.
+  explicit Scopes(const Tree& tree);
+
+  void enter() { marks_.push_back(locals_.size()); }
+  void leave() {
+    locals_.resize(marks_.back());
+    marks_.pop_back();
+  }
+  void declare(std::string_view name, BindingKind kind, std::uint32_t token) { locals_.push_back({name, kind, token}); }
+
+  // The innermost local of that name, else the item; nullptr when nothing is called so.
+  const Binding* find(std::string_view name) const;
+  const Binding* find_item(std::string_view name) const;
+
+ private:
+  std::vector<Binding> items_;  // sorted by name; the first declaration of a name wins
+  std::vector<Binding> locals_;
+  std::vector<std::size_t> marks_;
+};
+
+}  // namespace tarnu::syntax

@@ -1,0 +1,175 @@
+// Semantic tokens: one in-order walk over the tree, every token visited once by the innermost node that owns
+// it, names classified by where they stand and, for bare names in expressions, by the scopes.
+#include <algorithm>
+#include <array>
+
+#include "syntax/items.h"
+#include "syntax/scopes.h"
+#include "syntax/structure.h"
+
+namespace tarnu::syntax {
+namespace {
+
+bool is_builtin_type(std::string_view name) {
+  static constexpr std::array<std::string_view, 25> names = {
+      "u1",        "u2",     "u4",       "u8",       "u16",    "u32",       "u64",  "u128", "u256",
+      "bool",      "Ctx8",   "Distance", "Duration", "Either", "Height",    "List", "Lock", "Message",
+      "Message64", "Option", "Point",    "Pubkey",   "Scalar", "Signature", "Time"};
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool is_variant(std::string_view name) { return name == "Left" || name == "Right" || name == "Some" || name == "None"; }
+
+class Walk {
+ public:
+  explicit Walk(const Tree& tree) : tree_(tree), tokens_(tree.tokens()), scopes_(tree) {}
+
+  std::vector<SemanticToken> run() {
+    visit(tree_.root());
+    return std::move(out_);
+  }
+
+ private:
+  void emit(std::uint32_t token, TokenType type, std::uint32_t modifiers = 0) {
+    out_.push_back({tokens_.span(token), type, modifiers});
+  }
+
+  void visit(std::uint32_t index) {
+    const Node node = tree_.node(index);
+    // The children, in document order, on a shared stack.
+    const std::size_t base = children_.size();
+    const std::uint32_t first = index + 1 - node.size;
+    for (std::uint32_t child = index; child > first;) {
+      --child;
+      children_.push_back(child);
+      child -= tree_.node(child).size - 1;
+    }
+    std::reverse(children_.begin() + static_cast<std::ptrdiff_t>(base), children_.end());
+    const std::size_t end = children_.size();
+
+    const bool scoped =
+        node.kind == NodeKind::function || node.kind == NodeKind::block || node.kind == NodeKind::match_arm;
+    if (scoped) scopes_.enter();
+    const std::uint32_t name = is_item(node.kind) ? item_name_token(tree_, index) : kNoToken;
+    std::vector<Binding> let_bindings;
+    std::size_t next = base;
+    for (std::uint32_t token = node.first_token; token < node.end_token;) {
+      if (next < end && tree_.node(children_[next]).first_token == token) {
+        const std::uint32_t child = children_[next++];
+        // A `let`'s names are in scope only after its value.
+        std::vector<Binding>* outer = sink_;
+        if (node.kind == NodeKind::let_statement && next == base + 1) sink_ = &let_bindings;
+        visit(child);
+        sink_ = outer;
+        token = tree_.node(child).end_token;
+        continue;
+      }
+      own(node, token, name);
+      ++token;
+    }
+    if (scoped) scopes_.leave();
+    for (const Binding& binding : let_bindings) scopes_.declare(binding.name, binding.kind, binding.token);
+    children_.resize(base);
+  }
+
+  void own(const Node& node, std::uint32_t token, std::uint32_t name) {
+    switch (tokens_.kinds[token]) {
+      case TokenKind::whitespace: return;
+      case TokenKind::line_comment:
+      case TokenKind::block_comment: return emit(token, TokenType::comment);
+      case TokenKind::doc_line_comment:
+      case TokenKind::doc_block_comment: return emit(token, TokenType::comment, documentation);
+      case TokenKind::number: return emit(token, TokenType::number);
+      case TokenKind::macro_name: return emit(token, TokenType::macro);
+      case TokenKind::kw_fn:
+      case TokenKind::kw_let:
+      case TokenKind::kw_const:
+      case TokenKind::kw_mod:
+      case TokenKind::kw_match:
+      case TokenKind::kw_type:
+      case TokenKind::kw_pub:
+      case TokenKind::kw_true:
+      case TokenKind::kw_false: return emit(token, TokenType::keyword);
+      case TokenKind::fat_arrow:
+      case TokenKind::thin_arrow:
+      case TokenKind::equals:
+      case TokenKind::op: return emit(token, TokenType::operator_);
+      case TokenKind::less:
+      case TokenKind::greater:
+        if (node.kind == NodeKind::expression) emit(token, TokenType::operator_);
+        return;
+      case TokenKind::identifier: return identifier(node, token, name);
+      default: return;
+    }
+  }
+
+  void identifier(const Node& node, std::uint32_t token, std::uint32_t name) {
+    const std::string_view text = tree_.token_text(token);
+    const std::uint32_t after = next_significant(tree_, token + 1, node.end_token);
+    const bool qualifies = after < node.end_token && tokens_.kinds[after] == TokenKind::colon_colon;
+    switch (node.kind) {
+      case NodeKind::function:
+        if (token == name) emit(token, TokenType::function, declaration);
+        return;
+      case NodeKind::constant:
+        if (token == name) emit(token, TokenType::variable, declaration | readonly);
+        return;
+      case NodeKind::module:
+        if (token == name) emit(token, TokenType::namespace_, declaration);
+        return;
+      case NodeKind::type_alias:
+        if (token == name) emit(token, TokenType::type, declaration);
+        return;
+      case NodeKind::parameter:
+        emit(token, TokenType::parameter, declaration);
+        return scopes_.declare(text, BindingKind::parameter, token);
+      case NodeKind::type_path:
+        if (qualifies) return emit(token, TokenType::namespace_);
+        return emit(token, TokenType::type, is_builtin_type(text) ? std::uint32_t{default_library} : 0u);
+      case NodeKind::variant_pattern: return emit(token, TokenType::enum_member);
+      case NodeKind::binding_pattern:
+        if (text == "_") return;
+        emit(token, TokenType::variable, declaration);
+        if (sink_ != nullptr) return sink_->push_back({text, BindingKind::variable, token});
+        return scopes_.declare(text, BindingKind::variable, token);
+      case NodeKind::path: {
+        if (qualifies) return emit(token, TokenType::namespace_);
+        const std::uint32_t head = next_significant(tree_, node.first_token, node.end_token);
+        if (head != token) {
+          // The last segment of a qualified path: a jet, or a constant of a module.
+          if (tree_.token_text(head) == "jet") return emit(token, TokenType::function, default_library);
+          return emit(token, TokenType::variable, readonly);
+        }
+        return bare_name(token, text);
+      }
+      default: return;
+    }
+  }
+
+  void bare_name(std::uint32_t token, std::string_view text) {
+    const Binding* binding = scopes_.find(text);
+    if (binding != nullptr && binding->kind == BindingKind::parameter) return emit(token, TokenType::parameter);
+    if (binding != nullptr && binding->kind == BindingKind::variable) return emit(token, TokenType::variable);
+    if (is_variant(text)) return emit(token, TokenType::enum_member);
+    if (binding == nullptr) return;
+    switch (binding->kind) {
+      case BindingKind::function: return emit(token, TokenType::function);
+      case BindingKind::constant: return emit(token, TokenType::variable, readonly);
+      case BindingKind::type_alias: return emit(token, TokenType::type);
+      default: return emit(token, TokenType::namespace_);
+    }
+  }
+
+  const Tree& tree_;
+  const Tokens& tokens_;
+  Scopes scopes_;
+  std::vector<std::uint32_t> children_;
+  std::vector<Binding>* sink_ = nullptr;
+  std::vector<SemanticToken> out_;
+};
+
+}  // namespace
+
+std::vector<SemanticToken> semantic_tokens(const Tree& tree) { return Walk(tree).run(); }
+
+}  // namespace tarnu::syntax

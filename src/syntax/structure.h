@@ -1,0 +1,82 @@
+// What the protocol side asks of a contract's structure: the outline, the folding ranges, the chain of
+// enclosing ranges at an offset and the semantic tokens. All spans are byte spans of the tree's text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "syntax/tree.h"
+
+namespace tarnu::syntax {
+
+enum class SymbolKind { function, constant, module, type_alias };
+
+// functions: detail = the parameter list and return type as written, white space runs collapsed to one
+// space, e.g. "(pubkey: Pubkey, sig: Signature) -> u256" (no "-> ..." when there is none); constants: the
+// type's text; modules: their items (constants) as children, detail empty; type aliases: the aliased type.
+// range = the item with its doc comments; selection = the name.
+struct Symbol {
+  SymbolKind kind;
+  std::string name;
+  std::string detail;
+  Span range;
+  Span selection;
+  std::vector<Symbol> children;
+};
+
+// The items in document order; an item with no name is left out.
+std::vector<Symbol> outline(const Tree& tree);
+
+enum class FoldKind { region, comment };
+
+// Delimited folds (blocks, module and match bodies, parameter, argument, tuple and array lists): span.begin
+// is the opening delimiter's offset and span.end that OF the closing delimiter, or the text's end when it is
+// unclosed. Comments (a block comment; a run of two or more line comments, each alone on its line, on
+// consecutive lines): from the first comment's start to the last one's end.
+struct Fold {
+  Span span;
+  FoldKind kind;
+  bool delimited;
+};
+
+// All of them, in order of span.begin; whether one spans lines is for the caller to judge.
+std::vector<Fold> folds(const Tree& tree);
+
+// The enclosing ranges at a byte offset, innermost first: the token there, then the nodes around it, up to
+// the whole text [0, size). Each strictly contains the one before. In white space the chain starts at the
+// innermost node around it; an offset right after a token (and not inside another) counts as on it.
+std::vector<Span> selection_chain(const Tree& tree, std::size_t offset);
+
+enum class TokenType {
+  namespace_,
+  type,
+  function,
+  parameter,
+  variable,
+  enum_member,
+  keyword,
+  macro,
+  number,
+  comment,
+  operator_
+};
+inline constexpr std::string_view token_type_names[] = {"namespace", "type",       "function", "parameter",
+                                                        "variable",  "enumMember", "keyword",  "macro",
+                                                        "number",    "comment",    "operator"};
+enum TokenModifier : std::uint32_t { declaration = 1, readonly = 2, documentation = 4, default_library = 8 };
+inline constexpr std::string_view token_modifier_names[] = {"declaration", "readonly", "documentation",
+                                                            "defaultLibrary"};
+
+struct SemanticToken {
+  Span span;
+  TokenType type;
+  std::uint32_t modifiers;
+};
+
+// In document order, not overlapping, none empty. Identifiers are classified through a lexical scope walk
+// (see scopes.h); one that names nothing known gets no token. A comment over several lines is one token.
+std::vector<SemanticToken> semantic_tokens(const Tree& tree);
+
+}  // namespace tarnu::syntax
