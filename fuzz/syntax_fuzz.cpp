@@ -1,0 +1,92 @@
+// The syntax layer on any bytes: the parse holds together (syntax/verify.h), and the queries answer within
+// the text: semantic tokens in order and not overlapping, folds sorted, outline ranges around their names
+// and children, selection chains of strictly growing ranges up to the whole text. Positions survive byte
+// offset -> (line, character) -> byte offset on character boundaries, in UTF-8 and UTF-16.
+//
+// Input: the text itself.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "syntax/line_index.h"
+#include "syntax/structure.h"
+#include "syntax/verify.h"
+
+namespace {
+
+using namespace tarnu::syntax;
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "syntax_fuzz: %s\n", what);
+  std::abort();
+}
+
+bool inside(Span inner, Span outer) { return outer.begin <= inner.begin && inner.end <= outer.end; }
+
+void check_symbols(const std::vector<Symbol>& symbols, Span parent) {
+  std::uint32_t previous_end = parent.begin;
+  for (const Symbol& symbol : symbols) {
+    if (!inside(symbol.range, parent) || !inside(symbol.selection, symbol.range)) fail("a symbol out of place");
+    if (symbol.range.begin < previous_end) fail("symbols overlap or are out of order");
+    if (symbol.name.empty()) fail("a symbol without a name");
+    previous_end = symbol.range.end;
+    check_symbols(symbol.children, symbol.range);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const Span whole{0, static_cast<std::uint32_t>(size)};
+  const Tree tree = parse(text);
+  if (const std::string fault = verify(tree); !fault.empty()) fail(fault.c_str());
+
+  std::uint32_t previous_end = 0;
+  for (const SemanticToken& token : semantic_tokens(tree)) {
+    if (token.span.begin >= token.span.end || !inside(token.span, whole)) fail("an empty token or one outside");
+    if (token.span.begin < previous_end) fail("semantic tokens overlap or are out of order");
+    previous_end = token.span.end;
+  }
+
+  std::uint32_t previous_begin = 0;
+  for (const Fold& fold : folds(tree)) {
+    if (fold.span.begin > fold.span.end || !inside(fold.span, whole)) fail("a fold outside the text");
+    if (fold.span.begin < previous_begin) fail("folds out of order");
+    previous_begin = fold.span.begin;
+  }
+
+  check_symbols(outline(tree), whole);
+
+  // A few offsets spread over the text for the selection chain and the positions: each query walks a line,
+  // so every offset of a long line would make one input quadratic.
+  const LineIndex index(text);
+  const std::size_t step = size / 64 + 1;
+  for (std::size_t offset = 0; offset <= size; offset += step) {
+    const std::vector<Span> chain = selection_chain(tree, offset);
+    if (chain.empty() || !(chain.back() == whole)) fail("a selection chain that does not end at the whole text");
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+      if (!inside(chain[i - 1], chain[i]) || chain[i - 1] == chain[i]) fail("a selection range that does not grow");
+    }
+
+    // The character boundary at or before `offset`, not inside a "\r\n".
+    std::size_t boundary = index.line_start(index.line_of(offset));
+    for (std::size_t at = boundary; at < offset && at < index.line_end(index.line_of(offset));) {
+      at += character_length(text.data() + at, text.data() + size);
+      if (at <= offset) boundary = at;
+    }
+    for (const Encoding encoding : {Encoding::utf8, Encoding::utf16}) {
+      const LineColumn position = index.position(boundary, encoding);
+      if (index.offset(position, encoding) != boundary) fail("a position does not map back to its offset");
+      // Inside a character or a line's terminator: the position of where that begins.
+      if (!(index.position(offset, encoding) == position)) fail("an offset inside a character is not clamped");
+    }
+  }
+  for (const Encoding encoding : {Encoding::utf8, Encoding::utf16}) {
+    if (!(index.position(size + 7, encoding) == index.position(size, encoding))) fail("past the end is not clamped");
+    if (index.offset({static_cast<std::uint32_t>(index.line_count()), 0}, encoding) != size) fail("past the last line");
+  }
+  return 0;
+}
