@@ -198,6 +198,8 @@ class Parser {
   }
 
   void parse_item() {
+    const DepthGuard guard(*this);  // modules nest
+    if (guard.too_deep) return skip_too_deep();
     const auto mark = mark_now();
     const std::uint32_t first = doc_start(pos_);
     if (peek() == TokenKind::kw_pub) {
@@ -352,7 +354,7 @@ class Parser {
     const TokenKind k = peek();
     if (k != TokenKind::identifier && k != TokenKind::l_paren && k != TokenKind::l_bracket) return;
     const DepthGuard guard(*this);
-    if (guard.too_deep) return skip_too_deep();
+    if (guard.too_deep) return skip_too_deep(false, true);
     const auto mark = mark_now();
     const std::uint32_t first = pos_;
     if (k == TokenKind::l_paren) {
@@ -491,7 +493,7 @@ class Parser {
   void parse_expression(bool no_block, bool statement = false) {
     if (expression_stops(peek(), no_block)) return;
     const DepthGuard guard(*this);
-    if (guard.too_deep) return skip_too_deep();
+    if (guard.too_deep) return skip_too_deep(no_block);
     const auto mark = mark_now();
     const std::uint32_t first = pos_;
     int operands = 0;
@@ -589,21 +591,25 @@ class Parser {
   }
 
   // Past the depth limit: the rest of this nesting, up to a stop of the level where it began, as one error
-  // node; delimiters are counted, not parsed.
-  void skip_too_deep() {
+  // node; delimiters are counted, not parsed. `no_block`: a `{` at that level is a stop too (a match's
+  // scrutinee); `in_type`: `<` and `>` count as delimiters.
+  void skip_too_deep(bool no_block = false, bool in_type = false) {
     const auto mark = mark_now();
     const std::uint32_t first = pos_;
     std::size_t level = 0;
     for (;;) {
       const TokenKind k = peek();
       if (k == kEnd) break;
-      if (level == 0 && (is_closer(k) || k == TokenKind::comma || k == TokenKind::semicolon ||
-                         k == TokenKind::fat_arrow || k == TokenKind::kw_let)) {
+      const bool opens = is_opener(k) || (in_type && k == TokenKind::less);
+      const bool closes = is_closer(k) || (in_type && k == TokenKind::greater);
+      if (level == 0 &&
+          (closes || k == TokenKind::comma || k == TokenKind::semicolon || k == TokenKind::fat_arrow ||
+           k == TokenKind::kw_let || (no_block && k == TokenKind::l_brace) || (in_type && k == TokenKind::equals))) {
         break;
       }
       if (at_item_boundary()) break;
-      if (is_opener(k)) ++level;
-      if (is_closer(k)) --level;
+      if (opens) ++level;
+      if (closes) --level;
       bump();
     }
     if (pos_ == first) return;

@@ -134,29 +134,56 @@ TEST(ParserTest, ExamplesParseWithoutProblems) {
   }
 }
 
+struct DeepCase {
+  std::string before;
+  std::string open;
+  std::string middle;
+  std::string close;
+  std::string after;
+};
+
 TEST(ParserTest, NestingBeyondTheDepthLimitIsSkippedNotRecursed) {
   constexpr std::size_t depth = 1'000'000;
-  for (const std::string open : {"(", "{", "[", "match x { _ => "}) {
-    std::string text = "fn f() {\n  let x = ";
-    for (std::size_t i = 0; i < depth; ++i) text += open;
-    text += "1";
-    const char close = open == "(" ? ')' : open == "[" ? ']' : '}';
-    text.append(depth, close);
-    text += ";\n}\nfn g() {}\n";
+  const DeepCase cases[] = {
+      {"fn f() {\n  let x = ", "(", "1", ")", ";\n}"}, {"fn f() {\n  let x = ", "{", "1", "}", ";\n}"},
+      {"fn f() {\n  let x = ", "[", "1", "]", ";\n}"}, {"fn f() {\n  let x = ", "match x { _ => ", "1", " }", ";\n}"},
+      {"fn f() {\n  let ", "(", "a", ")", " = 1;\n}"}, {"const A: ", "(", "u8", ")", " = 1;"},
+      {"", "mod m { ", "const A: u8 = 1;", " }", ""},
+  };
+  for (const DeepCase& c : cases) {
+    std::string text = c.before;
+    for (std::size_t i = 0; i < depth; ++i) text += c.open;
+    text += c.middle;
+    for (std::size_t i = 0; i < depth; ++i) text += c.close;
+    text += c.after + "\nfn g() {}\n";
     const Tree tree = parse(text);
-    EXPECT_EQ(verify(tree), "") << open;
-    ASSERT_FALSE(tree.problems().empty()) << open;
-    EXPECT_EQ(tree.problems().front().kind, ProblemKind::too_deep) << open;
-    EXPECT_EQ(tree.problems().size(), 1u) << describe_problems(tree).substr(0, 200);
+    EXPECT_EQ(verify(tree), "") << c.open;
+    // Only the depth is reported, once or twice: where the nesting was cut, and the later parts of the
+    // constructs cut there (a match's arms, a list's next elements).
+    ASSERT_FALSE(tree.problems().empty()) << c.open;
+    EXPECT_LE(tree.problems().size(), 3u) << c.open;
+    for (const Problem& problem : tree.problems()) {
+      EXPECT_EQ(problem.kind, ProblemKind::too_deep) << c.open << ": " << describe_problems(tree).substr(0, 200);
+    }
     // Parsing went on after the deep part: `g` is there.
     std::vector<std::uint32_t> items;
     tree.children(tree.root(), items);
-    ASSERT_EQ(items.size(), 2u) << open;
-    EXPECT_EQ(dump(tree, items[1]), "(function parameters\"()\" block\"{}\")") << open;
+    ASSERT_EQ(items.size(), 2u) << c.open;
+    EXPECT_EQ(dump(tree, items[1]), "(function parameters\"()\" block\"{}\")") << c.open;
   }
   // Unclosed, at the top level.
   const Tree tree = parse(std::string(depth, '{') + std::string(depth, '('));
   EXPECT_EQ(verify(tree), "");
+}
+
+TEST(ParserTest, TreeOfAMebibyteContractTakesAtMostFourTimesItsSize) {
+  std::string examples;
+  for (const std::string& name : example_names()) examples += read_example(name);
+  std::string text;
+  while (text.size() < (std::size_t{1} << 20)) text += examples;
+  const Tree tree = parse(text);
+  EXPECT_TRUE(tree.problems().empty());
+  EXPECT_LE(tree.memory_bytes(), 4 * text.size());
 }
 
 }  // namespace
