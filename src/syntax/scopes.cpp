@@ -38,10 +38,29 @@ Scopes::Scopes(const Tree& tree) {
   std::stable_sort(items_.begin(), items_.end(), [](const Binding& a, const Binding& b) { return a.name < b.name; });
 }
 
-const Binding* Scopes::find(std::string_view name) const {
-  for (auto it = locals_.rbegin(); it != locals_.rend(); ++it) {
-    if (it->name == name) return &*it;
+void Scopes::declare(std::string_view name, BindingKind kind, std::uint32_t token) {
+  auto [it, fresh] = innermost_.try_emplace(name, locals_.size());
+  locals_.push_back({{name, kind, token}, fresh ? kNone : it->second});
+  it->second = locals_.size() - 1;
+}
+
+void Scopes::leave() {
+  const std::size_t mark = marks_.back();
+  marks_.pop_back();
+  while (locals_.size() > mark) {
+    const Local& local = locals_.back();
+    if (local.shadowed == kNone) {
+      innermost_.erase(local.binding.name);
+    } else {
+      innermost_[local.binding.name] = local.shadowed;
+    }
+    locals_.pop_back();
   }
+}
+
+const Binding* Scopes::find(std::string_view name) const {
+  const auto it = innermost_.find(name);
+  if (it != innermost_.end()) return &locals_[it->second].binding;
   return find_item(name);
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "syntax/tree.h"
@@ -27,11 +28,8 @@ class Scopes {
   explicit Scopes(const Tree& tree);
 
   void enter() { marks_.push_back(locals_.size()); }
-  void leave() {
-    locals_.resize(marks_.back());
-    marks_.pop_back();
-  }
-  void declare(std::string_view name, BindingKind kind, std::uint32_t token) { locals_.push_back({name, kind, token}); }
+  void leave();
+  void declare(std::string_view name, BindingKind kind, std::uint32_t token);
 
   // The innermost local of that name, else the item; nullptr when nothing is called so.
   const Binding* find(std::string_view name) const;
@@ -39,7 +37,15 @@ class Scopes {
 
  private:
   std::vector<Binding> items_;  // sorted by name; the first declaration of a name wins
-  std::vector<Binding> locals_;
+  // Every local in scope, innermost last; each remembers the one it shadows, and `innermost_` gives the
+  // newest of each name, so that a lookup costs the same however many locals there are.
+  struct Local {
+    Binding binding;
+    std::size_t shadowed;
+  };
+  static constexpr std::size_t kNone = SIZE_MAX;
+  std::vector<Local> locals_;
+  std::unordered_map<std::string_view, std::size_t> innermost_;
   std::vector<std::size_t> marks_;
 };
 
