@@ -116,10 +116,15 @@ class Parser {
 
   // An item keyword (or `pub` and one) first on its line: inside a construct left open it closes everything
   // up to the nearest list of items, where it starts a new item.
+  // The answer for the current token is kept: every open level asks it again while unwinding, and the
+  // look back over the line's indentation would otherwise be repeated as often.
   bool at_line_start() const {
+    if (line_start_token_ == pos_) return line_start_;
     std::size_t at = offset_now();
     while (at > 0 && (text_[at - 1] == ' ' || text_[at - 1] == '\t')) --at;
-    return at == 0 || text_[at - 1] == '\n' || text_[at - 1] == '\r';
+    line_start_token_ = pos_;
+    line_start_ = at == 0 || text_[at - 1] == '\n' || text_[at - 1] == '\r';
+    return line_start_;
   }
   TokenKind item_keyword_at_line_start() const {
     TokenKind k = peek();
@@ -624,6 +629,8 @@ class Parser {
   std::uint32_t pos_ = 0;
   std::uint32_t last_end_ = 0;
   int depth_ = 0;
+  mutable std::uint32_t line_start_token_ = UINT32_MAX;
+  mutable bool line_start_ = false;
   std::vector<TokenKind> open_;
   std::vector<Node> nodes_;
   std::vector<Problem> problems_;
