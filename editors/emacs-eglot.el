@@ -17,10 +17,13 @@
 
 (add-to-list 'auto-mode-alist '("\\.simf\\'" . simplicity-mode))
 
-;; A function rather than a list, so that the launcher is read when the server starts.
+;; A function rather than a list, so that the launcher is read when the server starts.  The options turn
+;; every language feature on: outline, folding, navigation, rename and the rest.
 (with-eval-after-load 'eglot
   (add-to-list 'eglot-server-programs
-               `(simplicity-mode . ,(lambda (&optional _interactive) (list tarnu-launcher "--stdio")))))
+               `(simplicity-mode . ,(lambda (&optional _interactive)
+                                      (list tarnu-launcher "--stdio"
+                                            :initializationOptions '(:features "all"))))))
 
 (add-hook 'simplicity-mode-hook #'eglot-ensure)
 

@@ -24,6 +24,8 @@
     ;; A function, so that the launcher is read when the server starts.
     :new-connection (lsp-stdio-connection (lambda () (list tarnu-launcher "--stdio")))
     :activation-fn (lsp-activate-on "simplicity")
+    ;; Every language feature: outline, folding, semantic highlighting, navigation, rename and the rest.
+    :initialization-options (lambda () '(:features "all"))
     :server-id 'tarnu)))
 
 (add-hook 'simplicity-mode-hook #'lsp-deferred)

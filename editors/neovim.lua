@@ -63,6 +63,8 @@ vim.api.nvim_create_autocmd("FileType", {
       name = "tarnu",
       cmd = { launcher(), "--stdio" },
       root_dir = root_dir(event.buf),
+      -- Every language feature: outline, folding, semantic highlighting, navigation, rename and the rest.
+      init_options = { features = "all" },
     })
   end,
 })

@@ -11,7 +11,8 @@ function activate(context) {
     "tarnu",
     "Tarnu",
     { command, transport: TransportKind.stdio },
-    { documentSelector: [{ language: "simplicity" }] },
+    // Every language feature: outline, folding, semantic highlighting, navigation, rename and the rest.
+    { documentSelector: [{ language: "simplicity" }], initializationOptions: { features: "all" } },
   );
   context.subscriptions.push(client);
   return client.start();

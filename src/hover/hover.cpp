@@ -1,6 +1,8 @@
 // Choosing the page for a hover: the document's own definitions first, then the language reference.
 #include "hover/hover.h"
 
+#include <algorithm>
+
 #include "docs/reference.h"
 #include "hover/lines.h"
 #include "hover/user_symbols.h"
@@ -41,6 +43,21 @@ std::optional<Page> find_page(std::string_view text, std::uint32_t line, std::ui
 std::optional<Page> find_page(std::string_view text, const DefinitionIndex& index, std::uint32_t line,
                               std::uint32_t character) {
   return page_on_line(index.line_at(text, line), character,
+                      [text, &index](std::string_view word) { return index.find_user_definition(text, word); });
+}
+
+std::optional<Page> find_page_at(std::string_view text, const DefinitionIndex& index, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  const std::size_t previous_feed = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
+  const std::size_t start = previous_feed == std::string_view::npos ? 0 : previous_feed + 1;
+  std::size_t end = text.find('\n', offset);
+  if (end == std::string_view::npos) {
+    end = text.size();
+  } else if (end > start && text[end - 1] == '\r') {
+    --end;
+  }
+  const auto character = static_cast<std::uint32_t>(offset - start);
+  return page_on_line(text.substr(start, end - start), character,
                       [text, &index](std::string_view word) { return index.find_user_definition(text, word); });
 }
 

@@ -1,6 +1,7 @@
 // What a hover shows: the page for the word at a position of a document's text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,5 +27,9 @@ std::optional<Page> find_page(std::string_view text, std::uint32_t line, std::ui
 // The same page, the cursor's line and the document's definitions looked up in `index`, made from `text`.
 std::optional<Page> find_page(std::string_view text, const DefinitionIndex& index, std::uint32_t line,
                               std::uint32_t character);
+
+// The same page for the character that begins at or contains byte `offset` of `text`, on the line (as hover
+// lines are cut) that holds it.
+std::optional<Page> find_page_at(std::string_view text, const DefinitionIndex& index, std::size_t offset);
 
 }  // namespace tarnu::hover

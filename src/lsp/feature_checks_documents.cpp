@@ -1,12 +1,26 @@
-// Parameter checks of the unimplemented methods about a document or a place in it; the others are in
-// feature_checks_workspace.cpp, so that the two halves compile in parallel.
+// Parameter decoding of the methods about a document or a place in it, and of the handshake; the others are
+// in feature_checks_workspace.cpp, so that the two halves compile in parallel.
+#include "lsp/client_options.h"
 #include "lsp/feature_structures.h"
 
 namespace tarnu::lsp {
 
-// One line per structure that the method table names; a missing one fails at link time.
-#define TARNU_CHECK(P) template support::Expected<void> check_params<P>(jsonrpc::Params&);
+// `initializationOptions` and `capabilities` are read as any value and any object, and left in the tree by
+// the decoder: the options are read from there, leniently.
+template <> support::Expected<void> decode_params<InitializeParams>(jsonrpc::Params& params, InitializeParams& out) {
+  if (auto decoded = decode(params, out); !decoded) return decoded;
+  out.options = read_client_options(params.tree());
+  return {};
+}
 
+// One line per structure that the method table names; a missing one fails at link time.
+#define TARNU_CHECK(P) template support::Expected<void> decode_params<P>(jsonrpc::Params&, P&);
+
+TARNU_CHECK(InitializedParams)
+TARNU_CHECK(DidOpenTextDocumentParams)
+TARNU_CHECK(DidChangeTextDocumentParams)
+TARNU_CHECK(HoverParams)
+TARNU_CHECK(CompletionParams)
 TARNU_CHECK(WillSaveTextDocumentParams)
 TARNU_CHECK(DidSaveTextDocumentParams)
 TARNU_CHECK(DidCloseTextDocumentParams)

@@ -4,7 +4,7 @@
 namespace tarnu::lsp {
 
 // One line per structure that the method table names; a missing one fails at link time.
-#define TARNU_CHECK(P) template support::Expected<void> check_params<P>(jsonrpc::Params&);
+#define TARNU_CHECK(P) template support::Expected<void> decode_params<P>(jsonrpc::Params&, P&);
 
 TARNU_CHECK(CompletionItemToResolve)
 TARNU_CHECK(DocumentLink)

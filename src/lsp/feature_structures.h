@@ -674,10 +674,9 @@ template <> struct Structure<ExecuteCommandParams> {
       member("command", &ExecuteCommandParams::command), member("arguments", &ExecuteCommandParams::arguments));
 };
 
-// The checks are instantiated in feature_checks_*.cpp.
-template <class P> support::Expected<void> check_params(jsonrpc::Params& params) {
-  P decoded{};
-  return decode(params, decoded);
+// Instantiated in feature_checks_*.cpp.
+template <class P> support::Expected<void> decode_params(jsonrpc::Params& params, P& out) {
+  return decode(params, out);
 }
 
 }  // namespace tarnu::lsp

@@ -13,24 +13,39 @@ namespace {
 
 using jsonrpc::json;
 
+template <class T> struct IsAnswer : std::false_type {};
+template <class T> struct IsAnswer<Answer<T>> : std::true_type {};
+
+// The JSON of a result: by the hand-written encoders of the busiest results, else by the encoder that the
+// structures' descriptions drive.
+template <class Result> Outcome encode_outcome(Result&& result) {
+  if constexpr (requires { result_text(std::move(result)); }) {
+    return result_text(std::move(result));
+  } else if constexpr (requires { to_json(std::move(result)); }) {
+    return to_json(std::move(result));
+  } else {
+    return encode_result(result);
+  }
+}
+
 template <auto Operation, class Params> asio::awaitable<Outcome> call(LanguageServer& server, Params params) {
   using Result = typename std::invoke_result_t<decltype(Operation), LanguageServer&, Params>::value_type;
   if constexpr (std::is_void_v<Result>) {
     co_await (server.*Operation)(std::move(params));
     co_return json(nullptr);
+  } else if constexpr (IsAnswer<Result>::value) {
+    auto answer = co_await (server.*Operation)(std::move(params));
+    if (auto* refusal = std::get_if<Refusal>(&answer))
+      co_return jsonrpc::Error{refusal->code, std::move(refusal->message), std::nullopt};
+    co_return encode_outcome(std::move(std::get<0>(answer)));
   } else {
-    auto result = co_await (server.*Operation)(std::move(params));
-    if constexpr (requires { result_text(std::move(result)); }) {
-      co_return result_text(std::move(result));
-    } else {
-      co_return to_json(std::move(result));
-    }
+    co_return encode_outcome(co_await (server.*Operation)(std::move(params)));
   }
 }
 
 template <class Params, auto Operation> Bound handled(LanguageServer& server, std::optional<jsonrpc::Params>& params) {
   Params decoded{};
-  if (auto decoding = decode(*params, decoded); !decoding) return std::move(decoding).failure();
+  if (auto decoding = decode_params(*params, decoded); !decoding) return std::move(decoding).failure();
   return call<Operation>(server, std::move(decoded));
 }
 
@@ -73,52 +88,57 @@ const Method methods[] = {
     {"textDocument/willSave", notification, required, &unhandled_notification<WillSaveTextDocumentParams>},
     {"textDocument/willSaveWaitUntil", request, required, &unhandled_request<WillSaveTextDocumentParams>},
     {"textDocument/didSave", notification, required, &unhandled_notification<DidSaveTextDocumentParams>},
-    {"textDocument/didClose", notification, required, &unhandled_notification<DidCloseTextDocumentParams>},
+    {"textDocument/didClose", notification, required, &handled<DidCloseTextDocumentParams, &LanguageServer::did_close>},
     // Language features
     {"textDocument/hover", request, required, &handled<HoverParams, &LanguageServer::hover>},
     {"textDocument/completion", request, required, &handled<CompletionParams, &LanguageServer::completion>},
     {"completionItem/resolve", request, required, &unhandled_request<CompletionItemToResolve>},
-    {"textDocument/declaration", request, required, &unhandled_request<DeclarationParams>},
-    {"textDocument/definition", request, required, &unhandled_request<DefinitionParams>},
+    {"textDocument/declaration", request, required, &handled<DeclarationParams, &LanguageServer::declaration>},
+    {"textDocument/definition", request, required, &handled<DefinitionParams, &LanguageServer::definition>},
     {"textDocument/typeDefinition", request, required, &unhandled_request<TypeDefinitionParams>},
     {"textDocument/implementation", request, required, &unhandled_request<ImplementationParams>},
-    {"textDocument/references", request, required, &unhandled_request<ReferenceParams>},
+    {"textDocument/references", request, required, &handled<ReferenceParams, &LanguageServer::references>},
     {"textDocument/prepareCallHierarchy", request, required, &unhandled_request<CallHierarchyPrepareParams>},
     {"callHierarchy/incomingCalls", request, required, &unhandled_request<CallHierarchyIncomingCallsParams>},
     {"callHierarchy/outgoingCalls", request, required, &unhandled_request<CallHierarchyOutgoingCallsParams>},
     {"textDocument/prepareTypeHierarchy", request, required, &unhandled_request<TypeHierarchyPrepareParams>},
     {"typeHierarchy/supertypes", request, required, &unhandled_request<TypeHierarchySupertypesParams>},
     {"typeHierarchy/subtypes", request, required, &unhandled_request<TypeHierarchySubtypesParams>},
-    {"textDocument/documentHighlight", request, required, &unhandled_request<DocumentHighlightParams>},
+    {"textDocument/documentHighlight", request, required,
+     &handled<DocumentHighlightParams, &LanguageServer::document_highlight>},
     {"textDocument/documentLink", request, required, &unhandled_request<DocumentLinkParams>},
     {"documentLink/resolve", request, required, &unhandled_request<DocumentLink>},
     {"textDocument/codeLens", request, required, &unhandled_request<CodeLensParams>},
     {"codeLens/resolve", request, required, &unhandled_request<CodeLens>},
-    {"textDocument/foldingRange", request, required, &unhandled_request<FoldingRangeParams>},
-    {"textDocument/selectionRange", request, required, &unhandled_request<SelectionRangeParams>},
-    {"textDocument/documentSymbol", request, required, &unhandled_request<DocumentSymbolParams>},
-    {"textDocument/semanticTokens/full", request, required, &unhandled_request<SemanticTokensParams>},
+    {"textDocument/foldingRange", request, required, &handled<FoldingRangeParams, &LanguageServer::folding_range>},
+    {"textDocument/selectionRange", request, required,
+     &handled<SelectionRangeParams, &LanguageServer::selection_range>},
+    {"textDocument/documentSymbol", request, required,
+     &handled<DocumentSymbolParams, &LanguageServer::document_symbol>},
+    {"textDocument/semanticTokens/full", request, required,
+     &handled<SemanticTokensParams, &LanguageServer::semantic_tokens_full>},
     {"textDocument/semanticTokens/full/delta", request, required, &unhandled_request<SemanticTokensDeltaParams>},
-    {"textDocument/semanticTokens/range", request, required, &unhandled_request<SemanticTokensRangeParams>},
+    {"textDocument/semanticTokens/range", request, required,
+     &handled<SemanticTokensRangeParams, &LanguageServer::semantic_tokens_range>},
     {"textDocument/inlineValue", request, required, &unhandled_request<InlineValueParams>},
-    {"textDocument/inlayHint", request, required, &unhandled_request<InlayHintParams>},
+    {"textDocument/inlayHint", request, required, &handled<InlayHintParams, &LanguageServer::inlay_hint>},
     {"inlayHint/resolve", request, required, &unhandled_request<InlayHint>},
     {"textDocument/moniker", request, required, &unhandled_request<MonikerParams>},
     {"textDocument/diagnostic", request, required, &unhandled_request<DocumentDiagnosticParams>},
     {"workspace/diagnostic", request, required, &unhandled_request<WorkspaceDiagnosticParams>},
-    {"textDocument/signatureHelp", request, required, &unhandled_request<SignatureHelpParams>},
-    {"textDocument/codeAction", request, required, &unhandled_request<CodeActionParams>},
+    {"textDocument/signatureHelp", request, required, &handled<SignatureHelpParams, &LanguageServer::signature_help>},
+    {"textDocument/codeAction", request, required, &handled<CodeActionParams, &LanguageServer::code_action>},
     {"codeAction/resolve", request, required, &unhandled_request<CodeAction>},
     {"textDocument/documentColor", request, required, &unhandled_request<DocumentColorParams>},
     {"textDocument/colorPresentation", request, required, &unhandled_request<ColorPresentationParams>},
     {"textDocument/formatting", request, required, &unhandled_request<DocumentFormattingParams>},
     {"textDocument/rangeFormatting", request, required, &unhandled_request<DocumentRangeFormattingParams>},
     {"textDocument/onTypeFormatting", request, required, &unhandled_request<DocumentOnTypeFormattingParams>},
-    {"textDocument/rename", request, required, &unhandled_request<RenameParams>},
-    {"textDocument/prepareRename", request, required, &unhandled_request<PrepareRenameParams>},
+    {"textDocument/rename", request, required, &handled<RenameParams, &LanguageServer::rename>},
+    {"textDocument/prepareRename", request, required, &handled<PrepareRenameParams, &LanguageServer::prepare_rename>},
     {"textDocument/linkedEditingRange", request, required, &unhandled_request<LinkedEditingRangeParams>},
     // Workspace features
-    {"workspace/symbol", request, required, &unhandled_request<WorkspaceSymbolParams>},
+    {"workspace/symbol", request, required, &handled<WorkspaceSymbolParams, &LanguageServer::workspace_symbol>},
     {"workspaceSymbol/resolve", request, required, &unhandled_request<WorkspaceSymbol>},
     {"workspace/didChangeConfiguration", notification, required, &unhandled_notification<DidChangeConfigurationParams>},
     {"workspace/didChangeWorkspaceFolders", notification, required,

@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "lsp/client_options.h"
+
 namespace tarnu::lsp {
 
 // A document URI, already normalised as a URL; its text is the key of the document.
@@ -77,6 +79,9 @@ struct InitializeParams {
   IgnoredObject capabilities;
   std::optional<std::string> trace;
   std::optional<std::vector<WorkspaceFolder>> workspaceFolders;
+  // Not a member on the wire: what `initializationOptions` and `capabilities` ask for, read leniently
+  // after the members above were decoded.
+  ClientOptions options;
 };
 
 struct InitializedParams {};
@@ -163,10 +168,57 @@ struct CompletionOptions {
 
 enum class TextDocumentSyncKind { None = 0, Full = 1, Incremental = 2 };
 
+struct SignatureHelpOptions {
+  std::optional<std::vector<std::string>> triggerCharacters;
+  std::optional<std::vector<std::string>> retriggerCharacters;
+};
+
+struct CodeActionOptions {
+  std::optional<std::vector<std::string>> codeActionKinds;
+};
+
+struct RenameOptions {
+  std::optional<bool> prepareProvider;
+};
+
+struct SemanticTokensLegend {
+  std::vector<std::string> tokenTypes;
+  std::vector<std::string> tokenModifiers;
+};
+
+struct SemanticTokensOptions {
+  SemanticTokensLegend legend;
+  std::optional<bool> range;
+  std::optional<bool> full;
+};
+
+struct DiagnosticOptions {
+  std::optional<std::string> identifier;
+  bool interFileDependencies = false;
+  bool workspaceDiagnostics = false;
+};
+
+// Members in the protocol's declaration order, which the text of the host's query keeps; only those the
+// server can offer are here. Without the language features only the first three are set.
 struct ServerCapabilities {
+  std::optional<std::string> positionEncoding;
   std::optional<TextDocumentSyncKind> textDocumentSync;
+  std::optional<bool> selectionRangeProvider;
   std::optional<bool> hoverProvider;
   std::optional<CompletionOptions> completionProvider;
+  std::optional<SignatureHelpOptions> signatureHelpProvider;
+  std::optional<bool> definitionProvider;
+  std::optional<bool> referencesProvider;
+  std::optional<bool> documentHighlightProvider;
+  std::optional<bool> documentSymbolProvider;
+  std::optional<bool> workspaceSymbolProvider;
+  std::optional<CodeActionOptions> codeActionProvider;
+  std::optional<RenameOptions> renameProvider;
+  std::optional<bool> foldingRangeProvider;
+  std::optional<bool> declarationProvider;
+  std::optional<SemanticTokensOptions> semanticTokensProvider;
+  std::optional<bool> inlayHintProvider;
+  std::optional<DiagnosticOptions> diagnosticProvider;
 };
 
 struct ServerInfo {

@@ -1,37 +1,59 @@
-// The handlers of one connection: the handshake, the open documents, hover and completion.
+// The handlers of one connection: the handshake, the open documents, hover and completion, and the
+// language features a client turns on at `initialize`.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 
+#include "document/document_map.h"
 #include "hover/hover.h"
 #include "lsp/client_handle.h"
+#include "lsp/client_options.h"
 #include "lsp/language_server.h"
-#include "server/document_map.h"
+#include "server/positions.h"
 
 namespace tarnu::server {
 
 class Backend final : public lsp::LanguageServer {
  public:
-  explicit Backend(lsp::ClientHandle client)
-      : client_(std::move(client)), documents_(std::make_shared<DocumentMap>()) {}
+  explicit Backend(lsp::ClientHandle client) : client_(std::move(client)) {}
 
   asio::awaitable<lsp::InitializeResult> initialize(lsp::InitializeParams params) override;
   asio::awaitable<void> initialized(lsp::InitializedParams params) override;
   asio::awaitable<void> shutdown() override;
   asio::awaitable<void> did_open(lsp::DidOpenTextDocumentParams params) override;
   asio::awaitable<void> did_change(lsp::DidChangeTextDocumentParams params) override;
+  asio::awaitable<void> did_close(lsp::DidCloseTextDocumentParams params) override;
   asio::awaitable<std::optional<lsp::Hover>> hover(lsp::HoverParams params) override;
   asio::awaitable<lsp::CompletionItems> completion(lsp::CompletionParams params) override;
+
+  // symbols.cpp
+  asio::awaitable<lsp::Answer<std::optional<lsp::DocumentSymbols>>> document_symbol(
+      lsp::DocumentSymbolParams params) override;
+  asio::awaitable<lsp::Answer<std::vector<lsp::SymbolInformation>>> workspace_symbol(
+      lsp::WorkspaceSymbolParams params) override;
+  // folding.cpp
+  asio::awaitable<lsp::Answer<std::optional<std::vector<lsp::FoldingRange>>>> folding_range(
+      lsp::FoldingRangeParams params) override;
+  asio::awaitable<lsp::Answer<std::optional<std::vector<lsp::SelectionRange>>>> selection_range(
+      lsp::SelectionRangeParams params) override;
+  // semantic_tokens.cpp
+  asio::awaitable<lsp::Answer<std::optional<lsp::SemanticTokens>>> semantic_tokens_full(
+      lsp::SemanticTokensParams params) override;
+  asio::awaitable<lsp::Answer<std::optional<lsp::SemanticTokens>>> semantic_tokens_range(
+      lsp::SemanticTokensRangeParams params) override;
 
   // The Markdown page for the word at `position` of a stored document, computed under the read lock.
   asio::awaitable<std::optional<hover::Page>> get_hover_information(const lsp::DocumentUri& uri,
                                                                     lsp::Position position);
 
  private:
+  bool offers(lsp::Feature feature) const { return options_.has(feature); }
+  Positions positions(document::Document& document) const { return {document.lines(), options_.encoding}; }
+
   lsp::ClientHandle client_;
-  std::shared_ptr<DocumentMap> documents_;
+  lsp::ClientOptions options_;  // set once, by initialize
+  document::DocumentMap documents_;
 };
 
 }  // namespace tarnu::server

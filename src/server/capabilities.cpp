@@ -1,21 +1,51 @@
 #include "server/capabilities.h"
 
+#include <iterator>
+
 #include <nlohmann/json.hpp>
 
 #include "lsp/results.h"
+#include "syntax/structure.h"
 
 namespace tarnu::server {
+namespace {
 
-lsp::ServerCapabilities server_capabilities() {
-  return {
+using lsp::Feature;
+
+lsp::SemanticTokensLegend token_legend() {
+  lsp::SemanticTokensLegend legend;
+  for (auto name : syntax::token_type_names) legend.tokenTypes.emplace_back(name);
+  for (auto name : syntax::token_modifier_names) legend.tokenModifiers.emplace_back(name);
+  return legend;
+}
+
+}  // namespace
+
+lsp::ServerCapabilities server_capabilities(const lsp::ClientOptions& options) {
+  lsp::ServerCapabilities capabilities{
       .textDocumentSync = lsp::TextDocumentSyncKind::Full,  // the document store keeps whole texts only
       .hoverProvider = true,
       .completionProvider = lsp::CompletionOptions{.resolveProvider = false, .triggerCharacters = {{"."}}},
   };
+  if (!options.extended()) return capabilities;
+  capabilities.positionEncoding = options.encoding == lsp::PositionEncoding::utf8 ? "utf-8" : "utf-16";
+  if (options.has(Feature::symbols)) {
+    capabilities.documentSymbolProvider = true;
+    capabilities.workspaceSymbolProvider = true;
+  }
+  if (options.has(Feature::folding)) {
+    capabilities.foldingRangeProvider = true;
+    capabilities.selectionRangeProvider = true;
+  }
+  if (options.has(Feature::semanticTokens)) {
+    capabilities.semanticTokensProvider =
+        lsp::SemanticTokensOptions{.legend = token_legend(), .range = true, .full = true};
+  }
+  return capabilities;
 }
 
-lsp::InitializeResult initialize_result() {
-  return {.capabilities = server_capabilities(),
+lsp::InitializeResult initialize_result(const lsp::ClientOptions& options) {
+  return {.capabilities = server_capabilities(options),
           .serverInfo = lsp::ServerInfo{.name = "Tarnu Language Server", .version = "0.1.0"}};
 }
 

@@ -3,15 +3,17 @@
 
 #include <string>
 
+#include "lsp/client_options.h"
 #include "lsp/types.h"
 
 namespace tarnu::server {
 
-lsp::ServerCapabilities server_capabilities();
-lsp::InitializeResult initialize_result();
+// Without any language feature turned on: textDocumentSync, hoverProvider and completionProvider only.
+lsp::ServerCapabilities server_capabilities(const lsp::ClientOptions& options = {});
+lsp::InitializeResult initialize_result(const lsp::ClientOptions& options = {});
 
-// The capabilities as pretty-printed JSON in declaration order (two-space indentation, no final newline).
-// Throws std::exception when the value cannot be written as JSON.
+// The capabilities of a client that turned nothing on, as pretty-printed JSON in declaration order
+// (two-space indentation, no final newline). Throws std::exception when the value cannot be written.
 std::string capabilities_text();
 
 }  // namespace tarnu::server

@@ -4,7 +4,10 @@
 
 namespace tarnu::server {
 
-asio::awaitable<lsp::InitializeResult> Backend::initialize(lsp::InitializeParams) { co_return initialize_result(); }
+asio::awaitable<lsp::InitializeResult> Backend::initialize(lsp::InitializeParams params) {
+  options_ = std::move(params.options);
+  co_return initialize_result(options_);
+}
 
 asio::awaitable<void> Backend::initialized(lsp::InitializedParams) {
   co_await client_.send_log(lsp::MessageType::Info, "Tarnu Language Server initialized!");

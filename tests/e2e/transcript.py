@@ -33,6 +33,7 @@ SOURCE_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__fil
 CASES_DIR = os.path.join(SOURCE_DIR, "tests", "cases")
 PAGES_DIR = os.path.join(SOURCE_DIR, "src", "docs", "pages")
 COMPLETION_FILE = os.path.join(CASES_DIR, "completion.json")
+INITIALIZE_FILE = os.path.join(CASES_DIR, "initialize.json")
 
 TIMEOUT = 20.0  # seconds to wait for an expected frame; generous for a loaded two-core machine
 
@@ -48,6 +49,8 @@ def _placeholder(match):
         return json.dumps(_read(os.path.join(PAGES_DIR, name[5:] + ".md")), ensure_ascii=False)
     if name == "completion":
         return _read(COMPLETION_FILE).replace("\n", "")
+    if name == "initialize":
+        return _read(INITIALIZE_FILE).rstrip("\n")
     return match.group(0)  # not a placeholder: text such as "{{" in a document
 
 

@@ -21,6 +21,14 @@
       (setq answer "(no hover: the server does not offer it)"))
     (or (tarnu-test-wait-until (lambda () answer)) "(no answer in time)")))
 
+(defun tarnu-test-imenu-names (index)
+  "The names of the places in imenu's INDEX, its groups opened, in order."
+  (cl-loop for (name . rest) in index
+           append (if (or (number-or-marker-p rest) (overlayp rest)
+                          (and (consp rest) (number-or-marker-p (car rest)) (not (consp (cdr rest)))))
+                      (list (substring-no-properties name))
+                    (and (listp rest) (tarnu-test-imenu-names rest)))))
+
 (defun tarnu-test-eglot-session ()
   (tarnu-test-start)
   (run-hooks 'post-command-hook)
@@ -36,6 +44,12 @@
                             "# `fn` - Function Declaration")
     (tarnu-test-check-title "hover on a function of the document" (tarnu-test-hover "hash_preimage(witness")
                             "# `hash_preimage` - User-Defined Function")
+
+    ;; The outline, as M-x imenu offers it from the server's document symbols.
+    (let ((index (funcall imenu-create-index-function)))
+      (tarnu-test-probe "imenu finds the functions"
+                        (equal (tarnu-test-imenu-names index) '("hash_preimage" "main"))
+                        (format "%S" index)))
 
     (tarnu-test-goto "\n\n")
     (forward-char)

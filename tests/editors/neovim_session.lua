@@ -152,6 +152,19 @@ local function session()
   check_hover(buf, "hover on a function of the document", "hash_preimage(witness",
               "# `hash_preimage` - User-Defined Function")
 
+  -- The outline: the functions of the contract, in order, as vim.lsp.buf.document_symbol() lists them.
+  local symbols, symbols_err = vim.lsp.buf_request_sync(buf, "textDocument/documentSymbol",
+    { textDocument = vim.lsp.util.make_text_document_params(buf) }, WAIT_MS)
+  local names = {}
+  if symbols then
+    local _, reply = next(symbols)
+    for _, item in ipairs(reply and reply.result and vim.lsp.util.symbols_to_items(reply.result, buf) or {}) do
+      table.insert(names, (item.text:gsub("^%[%a+%] ", "")))
+    end
+  end
+  probe("document symbols list the functions", table.concat(names, ",") == "hash_preimage,main",
+        symbols and table.concat(names, ",") or tostring(symbols_err))
+
   local result, err = request_at(buf, "textDocument/completion", "")
   local items = result and vim.lsp.util.text_document_completion_list_to_complete_items(result, "") or {}
   probe("completion offers 73 items", #items == 73, result and (#items .. " items") or err)

@@ -25,6 +25,12 @@ std::string completion_text(const CaseTexts& texts) {
   return text;
 }
 
+std::string initialize_text(const CaseTexts& texts) {
+  std::string text = read_file(texts.initialize);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
 std::string expand(const std::string& text, const CaseTexts& texts) {
   std::string out;
   std::size_t at = 0;
@@ -39,6 +45,8 @@ std::string expand(const std::string& text, const CaseTexts& texts) {
       value = json_string(read_file(texts.pages / (name.substr(5) + ".md")));
     } else if (name == "completion") {
       value = completion_text(texts);
+    } else if (name == "initialize") {
+      value = initialize_text(texts);
     } else {
       out.append(text, at, close + 2 - at);  // not a placeholder: text such as "{{" in a document
       at = close + 2;
@@ -276,7 +284,8 @@ RunResult run_case_settled(const Case& c) {
 
 std::string updated_case_text(const Case& c, const RunResult& run, const CaseTexts& texts) {
   // Texts that cases name rather than paste, longest first so that no name swallows part of a longer text.
-  std::vector<std::pair<std::string, std::string>> names{{completion_text(texts), "{{completion}}"}};
+  std::vector<std::pair<std::string, std::string>> names{{completion_text(texts), "{{completion}}"},
+                                                         {initialize_text(texts), "{{initialize}}"}};
   for (const auto& entry : std::filesystem::directory_iterator(texts.pages)) {
     if (entry.path().extension() == ".md")
       names.emplace_back(json_string(read_file(entry.path())), "{{page:" + entry.path().stem().string() + "}}");

@@ -14,6 +14,7 @@ namespace tarnu::kit {
 struct CaseTexts {
   std::filesystem::path pages;       // {{page:NAME}} is the JSON string of pages/NAME.md
   std::filesystem::path completion;  // {{completion}} is this file with its line breaks removed
+  std::filesystem::path initialize;  // {{initialize}} is the result in this file, its final line break removed
 };
 
 struct CaseLine {

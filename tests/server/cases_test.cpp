@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 using namespace tarnu::kit;
 
 const fs::path cases_dir = fs::path(TARNU_SOURCE_DIR) / "tests" / "cases";
-const CaseTexts texts{fs::path(TARNU_SOURCE_DIR) / "src" / "docs" / "pages", cases_dir / "completion.json"};
+const CaseTexts texts{fs::path(TARNU_SOURCE_DIR) / "src" / "docs" / "pages", cases_dir / "completion.json",
+                      cases_dir / "initialize.json"};
 
 std::string read(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

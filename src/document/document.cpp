@@ -1,0 +1,28 @@
+#include "document/document.h"
+
+namespace tarnu::document {
+
+void Document::replace(std::string text, std::optional<int> version) {
+  definitions_.reset();
+  tree_.reset();
+  lines_.reset();
+  text_ = std::move(text);
+  version_ = version;
+}
+
+const syntax::LineIndex& Document::lines() {
+  if (!lines_) lines_ = std::make_unique<syntax::LineIndex>(text_);
+  return *lines_;
+}
+
+const syntax::Tree& Document::tree() {
+  if (!tree_) tree_ = std::make_unique<syntax::Tree>(syntax::parse(text_));
+  return *tree_;
+}
+
+const hover::DefinitionIndex& Document::definitions() {
+  if (!definitions_) definitions_ = std::make_unique<hover::DefinitionIndex>(text_);
+  return *definitions_;
+}
+
+}  // namespace tarnu::document

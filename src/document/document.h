@@ -1,0 +1,45 @@
+// One stored text and what the server knows about it. Each piece is made on first use and dropped when the
+// text is replaced, so that nothing is paid for a feature no request asked for, and nothing outlives the
+// text it was made from.
+//
+// Documents live on the connection's thread: the accessors build in place without a lock. They are not
+// const, since they may build; a Document never moves, since what they build holds views of its text.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "hover/definition_index.h"
+#include "syntax/line_index.h"
+#include "syntax/tree.h"
+
+namespace tarnu::document {
+
+class Document {
+ public:
+  Document(std::string text, std::optional<int> version) : text_(std::move(text)), version_(version) {}
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  const std::string& text() const { return text_; }
+  std::optional<int> version() const { return version_; }
+  // Starts a new version of the document: everything made from the old text goes with it.
+  void replace(std::string text, std::optional<int> version);
+
+  // Where each line starts, for positions in either of the protocol's encodings.
+  const syntax::LineIndex& lines();
+  // The lossless syntax tree.
+  const syntax::Tree& tree();
+  // The first function and constant definition lines of each name, for hover pages.
+  const hover::DefinitionIndex& definitions();
+
+ private:
+  std::string text_;
+  std::optional<int> version_;
+  std::unique_ptr<syntax::LineIndex> lines_;
+  std::unique_ptr<syntax::Tree> tree_;
+  std::unique_ptr<hover::DefinitionIndex> definitions_;
+};
+
+}  // namespace tarnu::document

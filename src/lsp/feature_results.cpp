@@ -1,0 +1,167 @@
+// The descriptions of the result structures and of the capabilities, and the one encoder instantiated for
+// each result type a handler returns.
+#include "lsp/feature_results.h"
+
+#include "lsp/encode.h"
+#include "lsp/feature_structures.h"
+#include "lsp/results.h"
+
+namespace tarnu::lsp {
+
+template <> struct Structure<CompletionOptions> {
+  static constexpr auto members = Members{
+      member("resolveProvider", &CompletionOptions::resolveProvider),
+      member("triggerCharacters", &CompletionOptions::triggerCharacters),
+  };
+};
+
+template <> struct Structure<SignatureHelpOptions> {
+  static constexpr auto members = Members{
+      member("triggerCharacters", &SignatureHelpOptions::triggerCharacters),
+      member("retriggerCharacters", &SignatureHelpOptions::retriggerCharacters),
+  };
+};
+
+template <> struct Structure<CodeActionOptions> {
+  static constexpr auto members = Members{member("codeActionKinds", &CodeActionOptions::codeActionKinds)};
+};
+
+template <> struct Structure<RenameOptions> {
+  static constexpr auto members = Members{member("prepareProvider", &RenameOptions::prepareProvider)};
+};
+
+template <> struct Structure<SemanticTokensLegend> {
+  static constexpr auto members = Members{
+      member("tokenTypes", &SemanticTokensLegend::tokenTypes),
+      member("tokenModifiers", &SemanticTokensLegend::tokenModifiers),
+  };
+};
+
+template <> struct Structure<SemanticTokensOptions> {
+  static constexpr auto members = Members{
+      member("legend", &SemanticTokensOptions::legend),
+      member("range", &SemanticTokensOptions::range),
+      member("full", &SemanticTokensOptions::full),
+  };
+};
+
+template <> struct Structure<DiagnosticOptions> {
+  static constexpr auto members = Members{
+      member("identifier", &DiagnosticOptions::identifier),
+      member("interFileDependencies", &DiagnosticOptions::interFileDependencies),
+      member("workspaceDiagnostics", &DiagnosticOptions::workspaceDiagnostics),
+  };
+};
+
+template <> struct Structure<ServerCapabilities> {
+  static constexpr auto members = Members{
+      member("positionEncoding", &ServerCapabilities::positionEncoding),
+      member("textDocumentSync", &ServerCapabilities::textDocumentSync),
+      member("selectionRangeProvider", &ServerCapabilities::selectionRangeProvider),
+      member("hoverProvider", &ServerCapabilities::hoverProvider),
+      member("completionProvider", &ServerCapabilities::completionProvider),
+      member("signatureHelpProvider", &ServerCapabilities::signatureHelpProvider),
+      member("definitionProvider", &ServerCapabilities::definitionProvider),
+      member("referencesProvider", &ServerCapabilities::referencesProvider),
+      member("documentHighlightProvider", &ServerCapabilities::documentHighlightProvider),
+      member("documentSymbolProvider", &ServerCapabilities::documentSymbolProvider),
+      member("workspaceSymbolProvider", &ServerCapabilities::workspaceSymbolProvider),
+      member("codeActionProvider", &ServerCapabilities::codeActionProvider),
+      member("renameProvider", &ServerCapabilities::renameProvider),
+      member("foldingRangeProvider", &ServerCapabilities::foldingRangeProvider),
+      member("declarationProvider", &ServerCapabilities::declarationProvider),
+      member("semanticTokensProvider", &ServerCapabilities::semanticTokensProvider),
+      member("inlayHintProvider", &ServerCapabilities::inlayHintProvider),
+      member("diagnosticProvider", &ServerCapabilities::diagnosticProvider),
+  };
+};
+
+template <> struct Structure<DocumentSymbol> {
+  static constexpr auto members = Members{
+      member("name", &DocumentSymbol::name),
+      member("detail", &DocumentSymbol::detail),
+      member("kind", &DocumentSymbol::kind),
+      member("range", &DocumentSymbol::range),
+      member("selectionRange", &DocumentSymbol::selectionRange),
+      member("children", &DocumentSymbol::children),
+  };
+};
+
+template <> struct Structure<SymbolInformation> {
+  static constexpr auto members = Members{
+      member("name", &SymbolInformation::name),
+      member("kind", &SymbolInformation::kind),
+      member("location", &SymbolInformation::location),
+      member("containerName", &SymbolInformation::containerName),
+  };
+};
+
+template <> struct Structure<FoldingRange> {
+  static constexpr auto members = Members{
+      member("startLine", &FoldingRange::startLine), member("startCharacter", &FoldingRange::startCharacter),
+      member("endLine", &FoldingRange::endLine),     member("endCharacter", &FoldingRange::endCharacter),
+      member("kind", &FoldingRange::kind),
+  };
+};
+
+template <> struct Structure<SelectionRange> {
+  static constexpr auto members = Members{
+      member("range", &SelectionRange::range),
+      member("parent", &SelectionRange::parent),
+  };
+};
+
+template <> struct Structure<SemanticTokens> {
+  static constexpr auto members = Members{
+      member("resultId", &SemanticTokens::resultId),
+      member("data", &SemanticTokens::data),
+  };
+};
+
+template <> struct Structure<LocationLink> {
+  static constexpr auto members = Members{
+      member("originSelectionRange", &LocationLink::originSelectionRange),
+      member("targetUri", &LocationLink::targetUri),
+      member("targetRange", &LocationLink::targetRange),
+      member("targetSelectionRange", &LocationLink::targetSelectionRange),
+  };
+};
+
+template <> struct Structure<DocumentHighlight> {
+  static constexpr auto members = Members{
+      member("range", &DocumentHighlight::range),
+      member("kind", &DocumentHighlight::kind),
+  };
+};
+
+template <> struct Structure<PrepareRenameResult> {
+  static constexpr auto members = Members{
+      member("range", &PrepareRenameResult::range),
+      member("placeholder", &PrepareRenameResult::placeholder),
+  };
+};
+
+template <class T> nlohmann::json encode_result(const T& result) { return encode<nlohmann::json>(result); }
+
+nlohmann::json to_json(const ServerCapabilities& capabilities) { return encode<nlohmann::json>(capabilities); }
+
+nlohmann::ordered_json to_ordered_json(const ServerCapabilities& capabilities) {
+  return encode<nlohmann::ordered_json>(capabilities);
+}
+
+// One line per result type that a handler returns; a missing one fails at link time.
+template nlohmann::json encode_result(const std::optional<DocumentSymbols>&);
+template nlohmann::json encode_result(const std::vector<SymbolInformation>&);
+template nlohmann::json encode_result(const std::optional<std::vector<FoldingRange>>&);
+template nlohmann::json encode_result(const std::optional<std::vector<SelectionRange>>&);
+template nlohmann::json encode_result(const std::optional<SemanticTokens>&);
+template nlohmann::json encode_result(const std::optional<Definition>&);
+template nlohmann::json encode_result(const std::optional<std::vector<Location>>&);
+template nlohmann::json encode_result(const std::optional<std::vector<DocumentHighlight>>&);
+template nlohmann::json encode_result(const std::optional<PrepareRenameResult>&);
+template nlohmann::json encode_result(const std::optional<WorkspaceEdit>&);
+template nlohmann::json encode_result(const std::optional<SignatureHelp>&);
+template nlohmann::json encode_result(const std::optional<std::vector<InlayHint>>&);
+template nlohmann::json encode_result(const std::optional<std::vector<CodeAction>>&);
+
+}  // namespace tarnu::lsp
