@@ -15,11 +15,14 @@ import sys
 import time
 import traceback
 
+import feature_scenarios
 import report
 import scenarios
 import servers as servers_module
 from client import ServerError
 from servers import log
+
+ALL_SCENARIOS = scenarios.SCENARIOS + feature_scenarios.SCENARIOS
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 
@@ -28,7 +31,7 @@ def arguments(argv):
     parser = argparse.ArgumentParser(description="End-to-end benchmark of Tarnu against a peer and the limit.")
     parser.add_argument("--rounds", type=int, default=5, help="rounds of every scenario on every server (5)")
     parser.add_argument("--quick", action="store_true", help="fewer requests per scenario")
-    parser.add_argument("--only", help="comma-separated scenarios: " + ", ".join(s.name for s in scenarios.SCENARIOS))
+    parser.add_argument("--only", help="comma-separated scenarios: " + ", ".join(s.name for s in ALL_SCENARIOS))
     parser.add_argument("--servers", default="tarnu,peer,limit",
                         help="comma-separated servers to run: tarnu, peer, limit, store (see servers.py)")
     parser.add_argument("--tarnu", help="command that starts Tarnu (default: BUILD/tarnu-lsp)")
@@ -43,8 +46,8 @@ def arguments(argv):
 
 def chosen_scenarios(only):
     if not only:
-        return scenarios.SCENARIOS
-    by_name = {scenario.name: scenario for scenario in scenarios.SCENARIOS}
+        return ALL_SCENARIOS
+    by_name = {scenario.name: scenario for scenario in ALL_SCENARIOS}
     chosen = []
     for name in only.split(","):
         if name not in by_name:

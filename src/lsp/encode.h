@@ -1,11 +1,16 @@
 // Writing the protocol's structures as JSON, driven by the member descriptions that decoding reads
 // (Structure<T> in lsp/decode.h): one description per structure serves both directions.
 //
-// Json is nlohmann::json, whose objects keep their members sorted by name (the wire), or
-// nlohmann::ordered_json, which keeps the declaration order (text for display). Optional members without
-// a value and null pointers are left out, never written as null.
+// write_text writes the wire's compact text straight from the values, members sorted by name: results of
+// many thousands of items (the semantic tokens of a large document) cost no tree of JSON values. encode
+// builds a value tree instead, as nlohmann::json (members sorted) or nlohmann::ordered_json (declaration
+// order, for text meant to be read). Either way, optional members without a value and null pointers are
+// left out, never written as null.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "jsonrpc/json_text.h"
 #include "lsp/decode.h"
 
 namespace tarnu::lsp {
@@ -67,6 +73,95 @@ template <class Json, class T> Json encode(const T& value) {
     Structure<T>::members.apply(
         [&](const auto&... members) { (encode_member<Json>(object, members.name, value.*members.pointer), ...); });
     return object;
+  }
+}
+
+template <class T> void write_text(std::string& out, const T& value);
+
+template <class T> bool is_absent(const T& value) {
+  if constexpr (IsOptional<T>::value || IsSharedPtr<T>::value) {
+    return !value;
+  } else {
+    return false;
+  }
+}
+
+// The members of T in ascending byte order of their names, as indices into its description.
+template <class T> const auto& sorted_members() {
+  static const auto order = [] {
+    return Structure<T>::members.apply([](const auto&... members) {
+      std::array<std::string_view, sizeof...(members)> names{members.name...};
+      std::array<std::size_t, sizeof...(members)> indices{};
+      for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = i;
+      std::sort(indices.begin(), indices.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+      return indices;
+    });
+  }();
+  return order;
+}
+
+template <class T> void write_object(std::string& out, const T& value) {
+  out += '{';
+  bool first = true;
+  for (std::size_t wanted : sorted_members<T>()) {
+    std::size_t index = 0;
+    Structure<T>::members.apply([&](const auto&... members) {
+      auto write_member = [&](const auto& member) {
+        if (index++ != wanted) return;
+        const auto& field = value.*member.pointer;
+        if (is_absent(field)) return;
+        if (!first) out += ',';
+        first = false;
+        out += '"';  // member names are the protocol's identifiers: nothing in them needs escaping
+        out += member.name;
+        out += "\":";
+        write_text(out, field);
+      };
+      (write_member(members), ...);
+    });
+  }
+  out += '}';
+}
+
+template <class T> void write_text(std::string& out, const T& value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    out += value ? "true" : "false";
+  } else if constexpr (std::is_enum_v<T>) {
+    write_text(out, static_cast<std::underlying_type_t<T>>(value));
+  } else if constexpr (std::is_integral_v<T>) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    jsonrpc::write_json_string(out, value);
+  } else if constexpr (std::is_same_v<T, DocumentUri>) {
+    jsonrpc::write_json_string(out, value.href);
+  } else if constexpr (IsLiteral<T>::value) {
+    jsonrpc::write_json_string(out, T::value);
+  } else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, Ignored>) {
+    jsonrpc::write_json(out, encode<nlohmann::json>(value));
+  } else if constexpr (IsOptional<T>::value || IsSharedPtr<T>::value) {
+    if (value) {
+      write_text(out, *value);
+    } else {
+      out += "null";
+    }
+  } else if constexpr (IsVector<T>::value || IsFixedArray<T>::value) {
+    if constexpr (std::is_integral_v<typename T::value_type>) out.reserve(out.size() + value.size() * 4 + 2);
+    out += '[';
+    bool first = true;
+    for (const auto& element : value) {
+      if (!first) out += ',';
+      first = false;
+      write_text(out, element);
+    }
+    out += ']';
+  } else if constexpr (IsVariant<T>::value) {
+    std::visit([&](const auto& alternative) { write_text(out, alternative); }, value);
+  } else if constexpr (requires { value.entries; }) {  // Map<K, V>: written as the tree would, keys sorted
+    jsonrpc::write_json(out, encode<nlohmann::json>(value));
+  } else {
+    static_assert(Described<T>, "no description to encode this structure by");
+    write_object(out, value);
   }
 }
 

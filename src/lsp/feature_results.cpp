@@ -141,7 +141,11 @@ template <> struct Structure<PrepareRenameResult> {
   };
 };
 
-template <class T> nlohmann::json encode_result(const T& result) { return encode<nlohmann::json>(result); }
+template <class T> jsonrpc::ResultText encode_result(const T& result) {
+  std::string text;
+  write_text(text, result);
+  return jsonrpc::ResultText(std::move(text));
+}
 
 nlohmann::json to_json(const ServerCapabilities& capabilities) { return encode<nlohmann::json>(capabilities); }
 
@@ -150,18 +154,18 @@ nlohmann::ordered_json to_ordered_json(const ServerCapabilities& capabilities) {
 }
 
 // One line per result type that a handler returns; a missing one fails at link time.
-template nlohmann::json encode_result(const std::optional<DocumentSymbols>&);
-template nlohmann::json encode_result(const std::vector<SymbolInformation>&);
-template nlohmann::json encode_result(const std::optional<std::vector<FoldingRange>>&);
-template nlohmann::json encode_result(const std::optional<std::vector<SelectionRange>>&);
-template nlohmann::json encode_result(const std::optional<SemanticTokens>&);
-template nlohmann::json encode_result(const std::optional<Definition>&);
-template nlohmann::json encode_result(const std::optional<std::vector<Location>>&);
-template nlohmann::json encode_result(const std::optional<std::vector<DocumentHighlight>>&);
-template nlohmann::json encode_result(const std::optional<PrepareRenameResult>&);
-template nlohmann::json encode_result(const std::optional<WorkspaceEdit>&);
-template nlohmann::json encode_result(const std::optional<SignatureHelp>&);
-template nlohmann::json encode_result(const std::optional<std::vector<InlayHint>>&);
-template nlohmann::json encode_result(const std::optional<std::vector<CodeAction>>&);
+template jsonrpc::ResultText encode_result(const std::optional<DocumentSymbols>&);
+template jsonrpc::ResultText encode_result(const std::vector<SymbolInformation>&);
+template jsonrpc::ResultText encode_result(const std::optional<std::vector<FoldingRange>>&);
+template jsonrpc::ResultText encode_result(const std::optional<std::vector<SelectionRange>>&);
+template jsonrpc::ResultText encode_result(const std::optional<SemanticTokens>&);
+template jsonrpc::ResultText encode_result(const std::optional<Definition>&);
+template jsonrpc::ResultText encode_result(const std::optional<std::vector<Location>>&);
+template jsonrpc::ResultText encode_result(const std::optional<std::vector<DocumentHighlight>>&);
+template jsonrpc::ResultText encode_result(const std::optional<PrepareRenameResult>&);
+template jsonrpc::ResultText encode_result(const std::optional<WorkspaceEdit>&);
+template jsonrpc::ResultText encode_result(const std::optional<SignatureHelp>&);
+template jsonrpc::ResultText encode_result(const std::optional<std::vector<InlayHint>>&);
+template jsonrpc::ResultText encode_result(const std::optional<std::vector<CodeAction>>&);
 
 }  // namespace tarnu::lsp

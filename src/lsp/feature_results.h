@@ -8,8 +8,6 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "lsp/feature_params.h"
 #include "lsp/types.h"
 
@@ -81,9 +79,5 @@ struct PrepareRenameResult {
   Range range;
   std::string placeholder;
 };
-
-// Writes a result as the wire carries it (members sorted by name, absent members left out); an empty
-// optional is null. Instantiated in feature_results.cpp for every result type a handler returns.
-template <class T> nlohmann::json encode_result(const T& result);
 
 }  // namespace tarnu::lsp

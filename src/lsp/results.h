@@ -22,6 +22,10 @@ nlohmann::json to_json(std::vector<CompletionItem>&& items);
 jsonrpc::ResultText result_text(std::optional<Hover>&& hover);
 jsonrpc::ResultText result_text(const CompletionItems& items);
 
+// The text of a result as the wire carries it (members sorted by name, absent members left out); an empty
+// optional is null. Instantiated in feature_results.cpp for every result type a handler returns.
+template <class T> jsonrpc::ResultText encode_result(const T& result);
+
 // Capabilities in the protocol's declaration order, for display rather than for the wire.
 nlohmann::ordered_json to_ordered_json(const ServerCapabilities& capabilities);
 

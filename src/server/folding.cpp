@@ -16,7 +16,11 @@ asio::awaitable<lsp::Answer<std::optional<std::vector<lsp::FoldingRange>>>> Back
   if (!document) co_return std::optional<std::vector<lsp::FoldingRange>>();
   const Positions at = positions(*document);
   std::vector<lsp::FoldingRange> ranges;
+  const std::string_view text = document->text();
   for (const auto& fold : syntax::folds(document->tree())) {
+    // Most lists open and close on one line: they fold nothing, and need no positions.
+    const auto inside = text.substr(fold.span.begin, fold.span.end - fold.span.begin);
+    if (inside.find_first_of("\r\n") == std::string_view::npos) continue;
     if (fold.kind == syntax::FoldKind::comment) {
       const auto start = at.position(fold.span.begin);
       const auto end = at.position(fold.span.end > fold.span.begin ? fold.span.end - 1 : fold.span.end);

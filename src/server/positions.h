@@ -34,4 +34,23 @@ class Positions {
   syntax::Encoding encoding_;
 };
 
+// Positions of offsets that never decrease, such as those of tokens in document order: the line is found by
+// stepping forward from the last one rather than by a search.
+class ForwardPositions {
+ public:
+  explicit ForwardPositions(const Positions& positions) : lines_(positions.lines()), encoding_(positions.encoding()) {}
+
+  lsp::Position position(std::size_t offset) {
+    while (line_ + 1 < lines_.line_count() && lines_.line_start(line_ + 1) <= offset) ++line_;
+    auto at = lines_.position_on(line_, offset, encoding_);
+    return {at.line, at.character};
+  }
+  std::uint32_t line() const { return line_; }
+
+ private:
+  const syntax::LineIndex& lines_;
+  syntax::Encoding encoding_;
+  std::uint32_t line_ = 0;
+};
+
 }  // namespace tarnu::server

@@ -6,45 +6,44 @@
 namespace tarnu::server {
 namespace {
 
+// Tokens come in document order, so their positions are found walking forward. A token over several lines
+// (a block comment) is one entry with the length of all its text for a client that takes such tokens, else
+// one entry per line, each without the line's terminator.
 class TokenWriter {
  public:
-  explicit TokenWriter(const Positions& at) : at_(at) {}
+  TokenWriter(const Positions& at, bool multiline) : at_(at), forward_(at), multiline_(multiline) {}
 
-  void add(const syntax::SemanticToken& token, bool multiline) {
-    const auto start = at_.position(token.span.begin);
-    const auto end = at_.position(token.span.end);
-    if (start.line == end.line || multiline) {
-      const auto length =
-          start.line == end.line ? end.character - start.character : measure(token.span.begin, token.span.end);
+  void add(const syntax::SemanticToken& token) {
+    const auto& lines = at_.lines();
+    const auto start = forward_.position(token.span.begin);
+    if (token.span.end <= lines.line_end(start.line)) {
+      push(start, lines.position_on(start.line, token.span.end, at_.encoding()).character - start.character, token);
+      return;
+    }
+    const std::uint32_t last_line = lines.line_of(token.span.end);
+    if (multiline_) {
+      std::uint32_t length = 0;
+      for (std::uint32_t line = start.line; line <= last_line; ++line) {
+        const std::size_t begin = line == start.line ? token.span.begin : lines.line_start(line);
+        const std::size_t stop = line == last_line ? token.span.end : lines.line_start(line + 1);
+        length += at_.position(stop).character - at_.position(begin).character;
+        if (line != last_line) length += static_cast<std::uint32_t>(stop - lines.line_end(line));  // terminator
+      }
       push(start, length, token);
       return;
     }
-    const auto& lines = at_.lines();
-    for (std::uint32_t line = start.line; line <= end.line; ++line) {
+    for (std::uint32_t line = start.line; line <= last_line; ++line) {
       const std::size_t begin = line == start.line ? token.span.begin : lines.line_start(line);
-      const std::size_t stop = line == end.line ? token.span.end : lines.line_end(line);
+      const std::size_t stop = line == last_line ? token.span.end : lines.line_end(line);
       if (stop <= begin) continue;
-      push(at_.position(begin), measure(begin, stop), token);
+      const auto from = at_.position(begin);
+      push(from, at_.position(stop).character - from.character, token);
     }
   }
 
   std::vector<lsp::UInteger> take() { return std::move(data_); }
 
  private:
-  // The length of a range in the negotiated units, across line ends too.
-  std::uint32_t measure(std::size_t begin, std::size_t end) const {
-    std::uint32_t units = 0;
-    const auto& lines = at_.lines();
-    for (std::uint32_t line = lines.line_of(begin); begin < end; ++line) {
-      const std::size_t line_end = std::min<std::size_t>(lines.line_end(line), end);
-      if (line_end > begin) units += at_.position(line_end).character - at_.position(begin).character;
-      const std::size_t next = line + 1 < lines.line_count() ? lines.line_start(line + 1) : end;
-      units += static_cast<std::uint32_t>(std::min(next, end) - std::min(line_end, end));
-      begin = next;
-    }
-    return units;
-  }
-
   void push(lsp::Position start, std::uint32_t length, const syntax::SemanticToken& token) {
     if (length == 0) return;
     const std::uint32_t delta_line = start.line - line_;
@@ -56,6 +55,8 @@ class TokenWriter {
   }
 
   const Positions& at_;
+  ForwardPositions forward_;
+  bool multiline_;
   std::vector<lsp::UInteger> data_;
   std::uint32_t line_ = 0;
   std::uint32_t character_ = 0;
@@ -70,8 +71,8 @@ asio::awaitable<lsp::Answer<std::optional<lsp::SemanticTokens>>> Backend::semant
   document::Document* document = reader.find(params.textDocument.uri.href);
   if (!document) co_return std::optional<lsp::SemanticTokens>();
   const Positions at = positions(*document);
-  TokenWriter writer(at);
-  for (const auto& token : syntax::semantic_tokens(document->tree())) writer.add(token, options_.multiline_tokens);
+  TokenWriter writer(at, options_.multiline_tokens);
+  for (const auto& token : syntax::semantic_tokens(document->tree())) writer.add(token);
   co_return std::optional(lsp::SemanticTokens{.data = writer.take()});
 }
 
@@ -84,9 +85,9 @@ asio::awaitable<lsp::Answer<std::optional<lsp::SemanticTokens>>> Backend::semant
   const Positions at = positions(*document);
   const std::size_t begin = at.offset(params.range.start);
   const std::size_t end = at.offset(params.range.end);
-  TokenWriter writer(at);
+  TokenWriter writer(at, options_.multiline_tokens);
   for (const auto& token : syntax::semantic_tokens(document->tree())) {
-    if (token.span.end > begin && token.span.begin < end) writer.add(token, options_.multiline_tokens);
+    if (token.span.end > begin && token.span.begin < end) writer.add(token);
   }
   co_return std::optional(lsp::SemanticTokens{.data = writer.take()});
 }

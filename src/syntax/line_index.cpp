@@ -37,15 +37,23 @@ LineIndex::LineIndex(std::string_view text) : text_(text) {
   starts_.push_back(0);
   const char* data = text.data();
   const std::size_t size = text.size();
+  bool ascii = true;
   for (std::size_t i = 0; i < size; ++i) {
     const char c = data[i];
     if (c == '\n') {
       starts_.push_back(i + 1);
+      ascii_.push_back(ascii);
+      ascii = true;
     } else if (c == '\r') {
       if (i + 1 < size && data[i + 1] == '\n') ++i;
       starts_.push_back(i + 1);
+      ascii_.push_back(ascii);
+      ascii = true;
+    } else if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
     }
   }
+  ascii_.push_back(ascii);
 }
 
 std::uint32_t LineIndex::line_of(std::size_t offset) const {
@@ -69,8 +77,12 @@ std::size_t LineIndex::line_end(std::uint32_t line) const {
 }
 
 LineColumn LineIndex::position(std::size_t offset, Encoding encoding) const {
-  const std::uint32_t line = line_of(offset);
+  return position_on(line_of(offset), offset, encoding);
+}
+
+LineColumn LineIndex::position_on(std::uint32_t line, std::size_t offset, Encoding encoding) const {
   const std::size_t end = std::min(offset, line_end(line));
+  if (ascii_[line]) return {line, static_cast<std::uint32_t>(end - starts_[line])};
   const char* data = text_.data();
   const char* text_end = data + text_.size();
   std::size_t at = starts_[line];
@@ -87,6 +99,7 @@ LineColumn LineIndex::position(std::size_t offset, Encoding encoding) const {
 std::size_t LineIndex::offset(LineColumn position, Encoding encoding) const {
   if (position.line >= starts_.size()) return text_.size();
   const std::size_t end = line_end(position.line);
+  if (ascii_[position.line]) return std::min(end, starts_[position.line] + position.character);
   const char* data = text_.data();
   const char* text_end = data + text_.size();
   std::size_t at = starts_[position.line];

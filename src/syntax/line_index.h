@@ -2,7 +2,7 @@
 //
 // A line ends at "\n", "\r\n" or "\r" (one terminator each). A character is a well-formed UTF-8 sequence or,
 // where the bytes are not one, a single byte; it counts 2 UTF-16 units above U+FFFF, else 1. The line starts
-// are found once; every query then walks one line at most.
+// are found once; every query then walks one line at most, and none on a line of ASCII only.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +33,9 @@ class LineIndex {
   // clamps to the end of the text.
   std::size_t offset(LineColumn position, Encoding encoding) const;
 
+  // position() for an offset known to lie on `line` (line_of(offset) == line), without the search.
+  LineColumn position_on(std::uint32_t line, std::size_t offset, Encoding encoding) const;
+
   std::uint32_t line_of(std::size_t offset) const;
   std::size_t line_count() const { return starts_.size(); }
   std::size_t line_start(std::uint32_t line) const;
@@ -44,6 +47,9 @@ class LineIndex {
  private:
   std::string_view text_;
   std::vector<std::size_t> starts_;
+  // Whether each line holds only ASCII, where a character is a byte in either encoding and a position
+  // needs no walk along its line.
+  std::vector<bool> ascii_;
 };
 
 // The length of the character at `p` (before `end`): that of the well-formed UTF-8 sequence there, else 1.
