@@ -1,11 +1,33 @@
 #include "syntax/items.h"
 
+#include <algorithm>
+#include <array>
+
 namespace tarnu::syntax {
 
 bool is_item(NodeKind kind) {
   return kind == NodeKind::function || kind == NodeKind::constant || kind == NodeKind::module ||
          kind == NodeKind::type_alias;
 }
+
+bool is_type(NodeKind kind) {
+  return kind == NodeKind::type_path || kind == NodeKind::type_tuple || kind == NodeKind::type_array;
+}
+
+bool is_pattern(NodeKind kind) {
+  return kind == NodeKind::binding_pattern || kind == NodeKind::tuple_pattern || kind == NodeKind::variant_pattern ||
+         kind == NodeKind::literal_pattern;
+}
+
+bool is_builtin_type(std::string_view name) {
+  static constexpr std::array<std::string_view, 25> names = {
+      "u1",        "u2",     "u4",       "u8",       "u16",    "u32",       "u64",  "u128", "u256",
+      "bool",      "Ctx8",   "Distance", "Duration", "Either", "Height",    "List", "Lock", "Message",
+      "Message64", "Option", "Point",    "Pubkey",   "Scalar", "Signature", "Time"};
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool is_variant(std::string_view name) { return name == "Left" || name == "Right" || name == "Some" || name == "None"; }
 
 bool is_delimited(NodeKind kind) {
   switch (kind) {

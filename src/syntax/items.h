@@ -20,6 +20,13 @@ std::uint32_t next_significant(const Tree& tree, std::uint32_t token, std::uint3
 bool is_closed(const Tree& tree, std::uint32_t node);
 
 bool is_item(NodeKind kind);
+bool is_type(NodeKind kind);     // type_path, type_tuple, type_array
+bool is_pattern(NodeKind kind);  // binding, tuple, variant and literal patterns
+
+// The types every contract knows (u8, Pubkey, Either, ...) and the constructors Left, Right, Some, None:
+// names that no declaration of the document stands for.
+bool is_builtin_type(std::string_view name);
+bool is_variant(std::string_view name);
 bool is_delimited(NodeKind kind);
 
 }  // namespace tarnu::syntax

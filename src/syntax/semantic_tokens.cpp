@@ -1,7 +1,6 @@
 // Semantic tokens: one in-order walk over the tree, every token visited once by the innermost node that owns
 // it, names classified by where they stand and, for bare names in expressions, by the scopes.
 #include <algorithm>
-#include <array>
 
 #include "syntax/items.h"
 #include "syntax/scopes.h"
@@ -9,16 +8,6 @@
 
 namespace tarnu::syntax {
 namespace {
-
-bool is_builtin_type(std::string_view name) {
-  static constexpr std::array<std::string_view, 25> names = {
-      "u1",        "u2",     "u4",       "u8",       "u16",    "u32",       "u64",  "u128", "u256",
-      "bool",      "Ctx8",   "Distance", "Duration", "Either", "Height",    "List", "Lock", "Message",
-      "Message64", "Option", "Point",    "Pubkey",   "Scalar", "Signature", "Time"};
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-bool is_variant(std::string_view name) { return name == "Left" || name == "Right" || name == "Some" || name == "None"; }
 
 class Walk {
  public:

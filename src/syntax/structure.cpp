@@ -23,10 +23,6 @@ std::string collapsed(const Tree& tree, Span span) {
   return out;
 }
 
-bool is_type(NodeKind kind) {
-  return kind == NodeKind::type_path || kind == NodeKind::type_tuple || kind == NodeKind::type_array;
-}
-
 void add_symbols(const Tree& tree, std::uint32_t parent, std::vector<Symbol>& out) {
   std::vector<std::uint32_t> items;
   tree.children(parent, items);

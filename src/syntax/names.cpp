@@ -1,0 +1,504 @@
+// The resolver: the items first, by a walk over the top level and the modules' bodies, then one pre-order
+// walk over the whole tree on an explicit stack (the tree's depth is the input's), with the locals in scope
+// kept as in scopes.h: a stack of locals, each remembering the one of its name it shadows.
+#include "syntax/names.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "syntax/items.h"
+
+namespace tarnu::syntax {
+
+namespace {
+
+constexpr Span kEverywhere{0, UINT32_MAX};
+constexpr Span kNowhere{1, 0};
+
+struct NameKey {
+  std::string_view module;
+  std::string_view name;
+  friend bool operator==(const NameKey&, const NameKey&) = default;
+};
+struct NameKeyHash {
+  std::size_t operator()(const NameKey& key) const {
+    const std::hash<std::string_view> hash;
+    return hash(key.module) * 31 + hash(key.name);
+  }
+};
+
+enum class PatternRole : std::uint8_t { none, let, arm };
+
+struct Frame {
+  std::uint32_t node;
+  std::uint32_t next_child;  // in the walk's shared children stack
+  std::uint32_t children_end;
+  std::uint32_t scope_mark;    // the locals' size on entry, for the nodes that open a scope
+  std::uint32_t pending_mark;  // a let: where its binders wait until the statement ends
+  std::uint32_t outer_function;
+  std::uint32_t outer_module;  // the module declaration the walk was in, or kNoDeclaration
+  PatternRole role;
+  Span body;                     // a function: its body block's visible span
+  Span pattern_owner;            // a binder's `full`: the let statement or the arm's pattern
+  Span arm_scope;                // a match arm: where its binders are visible
+  std::optional<Span> let_type;  // a let's pattern: the statement's declared type
+};
+
+}  // namespace
+
+class Resolver {
+ public:
+  Resolver(const Tree& tree, Names& names) : tree_(tree), tokens_(tree.tokens()), names_(names) {}
+
+  void run() {
+    collect_items();
+    walk();
+    index();
+  }
+
+ private:
+  std::string_view text(std::uint32_t token) const { return tree_.token_text(token); }
+  std::uint32_t significant(std::uint32_t token, std::uint32_t end) const {
+    return next_significant(tree_, token, end);
+  }
+
+  std::uint32_t add(DeclarationKind kind, std::uint32_t name_token, Span full, std::optional<Span> type,
+                    std::uint32_t container, Span visible) {
+    const auto index = static_cast<std::uint32_t>(names_.declarations_.size());
+    names_.declarations_.push_back({kind, tokens_.span(name_token), full, type, container});
+    names_.visible_.push_back(visible);
+    return index;
+  }
+
+  std::optional<Span> type_child(std::uint32_t node) const {
+    std::vector<std::uint32_t> children;
+    tree_.children(node, children);
+    for (const std::uint32_t child : children) {
+      if (is_type(tree_.node(child).kind)) return tree_.span(child);
+    }
+    return std::nullopt;
+  }
+
+  // Items: top-level ones are known everywhere, a module's constants inside it and through its name.
+  void collect_items() {
+    std::vector<std::uint32_t> items;
+    tree_.children(tree_.root(), items);
+    std::vector<std::uint32_t> parts;
+    std::vector<std::uint32_t> members;
+    for (const std::uint32_t item : items) {
+      const NodeKind kind = tree_.node(item).kind;
+      if (!is_item(kind)) continue;
+      const std::uint32_t decl = add_item(item, kNoDeclaration, {});
+      if (kind != NodeKind::module || decl == kNoDeclaration) continue;
+      const Declaration& module = names_.declarations_[decl];
+      const std::string_view module_name = tree_.span_text(module.name);
+      tree_.children(item, parts);
+      for (const std::uint32_t part : parts) {
+        if (tree_.node(part).kind != NodeKind::item_list) continue;
+        tree_.children(part, members);
+        for (const std::uint32_t member : members) {
+          if (is_item(tree_.node(member).kind)) add_item(member, decl, module_name, tree_.span(part));
+        }
+      }
+    }
+  }
+
+  std::uint32_t add_item(std::uint32_t item, std::uint32_t module, std::string_view module_name,
+                         Span module_body = kNowhere) {
+    const std::uint32_t name = item_name_token(tree_, item);
+    if (name == kNoToken) return kNoDeclaration;
+    const NodeKind kind = tree_.node(item).kind;
+    const std::string_view key = text(name);
+    const bool in_module = module != kNoDeclaration;
+    DeclarationKind declared = DeclarationKind::module;
+    std::unordered_map<std::string_view, std::uint32_t>* table = &modules_;
+    if (kind == NodeKind::function) {
+      declared = DeclarationKind::function;
+      table = &functions_;
+    } else if (kind == NodeKind::constant) {
+      declared = in_module ? DeclarationKind::module_constant : DeclarationKind::constant;
+      table = &constants_;
+    } else if (kind == NodeKind::type_alias) {
+      declared = DeclarationKind::type_alias;
+      table = &aliases_;
+    }
+    std::optional<Span> type;
+    if (kind == NodeKind::constant || kind == NodeKind::type_alias) type = type_child(item);
+    bool first = false;
+    if (!in_module) {
+      first = table->try_emplace(key, 0).second;
+    } else if (kind == NodeKind::constant) {
+      first = module_constants_.try_emplace({module_name, key}, 0).second;
+    }
+    const Span visible = !first ? kNowhere : in_module ? module_body : kEverywhere;
+    const std::uint32_t decl = add(declared, name, tree_.span(item), type, module, visible);
+    if (first && !in_module) (*table)[key] = decl;
+    if (first && in_module) module_constants_[{module_name, key}] = decl;
+    item_declarations_.emplace(item, decl);
+    return decl;
+  }
+
+  // The walk.
+  void walk() {
+    push(tree_.root());
+    while (!stack_.empty()) {
+      Frame& frame = stack_.back();
+      if (frame.next_child == frame.children_end) {
+        leave();
+        continue;
+      }
+      push(children_[frame.next_child++]);
+    }
+  }
+
+  // The frame is built in place: copying it in was a third of the walk's time.
+  void push(std::uint32_t index) {
+    const Node& node = tree_.node(index);
+    stack_.emplace_back();
+    Frame& frame = stack_.back();
+    const Frame* parent = stack_.size() > 1 ? &stack_[stack_.size() - 2] : nullptr;
+    frame.node = index;
+    frame.scope_mark = static_cast<std::uint32_t>(locals_.size());
+    frame.pending_mark = static_cast<std::uint32_t>(pending_.size());
+    frame.outer_function = function_;
+    frame.outer_module = module_;
+    if (parent != nullptr) {
+      const NodeKind parent_kind = tree_.node(parent->node).kind;
+      if (is_pattern(node.kind)) {
+        if (parent_kind == NodeKind::let_statement) {
+          frame.role = PatternRole::let;
+          frame.pattern_owner = tree_.span(parent->node);
+          frame.let_type = type_child(parent->node);
+        } else if (parent_kind == NodeKind::match_arm) {
+          frame.role = PatternRole::arm;
+          frame.pattern_owner = tree_.span(index);
+          frame.arm_scope = parent->arm_scope;
+        } else if (is_pattern(parent_kind)) {
+          frame.role = parent->role;
+          frame.pattern_owner = parent->pattern_owner;
+          frame.arm_scope = parent->arm_scope;
+          frame.let_type = parent->let_type;
+        }
+      }
+      frame.body = parent->body;
+    }
+    enter(index, parent, frame);
+    // The children, in document order, on the shared stack.
+    const std::size_t base = children_.size();
+    const std::uint32_t first = index + 1 - node.size;
+    for (std::uint32_t child = index; child > first;) {
+      --child;
+      children_.push_back(child);
+      child -= tree_.node(child).size - 1;
+    }
+    std::reverse(children_.begin() + static_cast<std::ptrdiff_t>(base), children_.end());
+    frame.next_child = static_cast<std::uint32_t>(base);
+    frame.children_end = static_cast<std::uint32_t>(children_.size());
+  }
+
+  void enter(std::uint32_t index, const Frame* parent, Frame& frame) {
+    const Node& node = tree_.node(index);
+    switch (node.kind) {
+      case NodeKind::function:
+      case NodeKind::constant:
+      case NodeKind::type_alias:
+      case NodeKind::module: {
+        const auto found = item_declarations_.find(index);
+        if (found == item_declarations_.end()) {
+          // An item inside a function or a module's function: its name is its own declaration only.
+          const std::uint32_t name = item_name_token(tree_, index);
+          if (name != kNoToken) declare_item_nowhere(index, name);
+          break;
+        }
+        const Declaration& decl = names_.declarations_[found->second];
+        occur(decl.name, found->second, true);
+        if (node.kind == NodeKind::function) {
+          function_ = found->second;
+          frame.body = function_body(index);
+        }
+        if (node.kind == NodeKind::module) {
+          module_ = found->second;
+          module_name_ = tree_.span_text(decl.name);
+        }
+        break;
+      }
+      case NodeKind::match_arm: frame.arm_scope = arm_scope(index); break;
+      case NodeKind::parameter: {
+        const std::uint32_t name = significant(node.first_token, node.end_token);
+        if (name >= node.end_token || tokens_.kinds[name] != TokenKind::identifier) break;
+        const std::uint32_t decl =
+            add(DeclarationKind::parameter, name, tree_.span(index), type_child(index), function_, frame.body);
+        occur(tokens_.span(name), decl, true);
+        // Parameters live in the function's scope, opened on entering the function.
+        declare(text(name), decl, stack_[function_frame()].scope_mark);
+        break;
+      }
+      case NodeKind::binding_pattern: binder(index, frame); break;
+      case NodeKind::path: path(index, parent); break;
+      case NodeKind::type_path: type_path(index); break;
+      default: break;
+    }
+  }
+
+  void leave() {
+    const Frame& top = stack_.back();
+    const std::uint32_t node = top.node;
+    const std::size_t scope_mark = top.scope_mark;
+    const std::size_t pending_mark = top.pending_mark;
+    function_ = top.outer_function;
+    module_ = top.outer_module;
+    module_name_ = module_ == kNoDeclaration ? std::string_view() : tree_.span_text(names_.declarations_[module_].name);
+    stack_.pop_back();
+    children_.resize(stack_.empty() ? 0 : stack_.back().children_end);
+    const NodeKind kind = tree_.node(node).kind;
+    if (kind == NodeKind::function || kind == NodeKind::block || kind == NodeKind::match_arm) unwind(scope_mark);
+    if (kind == NodeKind::let_statement) {
+      // The binders come into scope after the whole statement, visible to the end of the block.
+      const Span scope{tree_.span(node).end, stack_.empty() ? 0u : block_close(stack_.back().node)};
+      const std::size_t mark = locals_.size();
+      for (std::size_t i = pending_mark; i < pending_.size(); ++i) {
+        names_.visible_[pending_[i]] = scope;
+        declare(tree_.span_text(names_.declarations_[pending_[i]].name), pending_[i], mark);
+      }
+      pending_.resize(pending_mark);
+    }
+  }
+
+  void binder(std::uint32_t index, Frame& frame) {
+    const Node& node = tree_.node(index);
+    const std::uint32_t name = significant(node.first_token, node.end_token);
+    if (name >= node.end_token || tokens_.kinds[name] != TokenKind::identifier || text(name) == "_") return;
+    if (frame.role == PatternRole::let) {
+      const std::uint32_t decl =
+          add(DeclarationKind::let_binding, name, frame.pattern_owner, frame.let_type, function_, kNowhere);
+      occur(tokens_.span(name), decl, true);
+      pending_.push_back(decl);
+    } else if (frame.role == PatternRole::arm) {
+      const std::uint32_t decl =
+          add(DeclarationKind::match_binder, name, frame.pattern_owner, std::nullopt, function_, frame.arm_scope);
+      occur(tokens_.span(name), decl, true);
+      declare(text(name), decl, arm_mark());
+    }
+  }
+
+  void path(std::uint32_t index, const Frame* parent) {
+    const Node& node = tree_.node(index);
+    std::uint32_t segments[2];
+    int count = 0;
+    for (std::uint32_t token = node.first_token; token < node.end_token; ++token) {
+      if (tokens_.kinds[token] != TokenKind::identifier) continue;
+      if (count == 2) return;  // a::b::c names nothing here
+      segments[count++] = token;
+    }
+    if (count == 0) return;
+    if (count == 2) {
+      const std::string_view module = text(segments[0]);
+      if (module == "jet") return;
+      if (const auto found = modules_.find(module); found != modules_.end()) {
+        occur(tokens_.span(segments[0]), found->second, false);
+      }
+      const auto member = module_constants_.find({module, text(segments[1])});
+      if (member != module_constants_.end()) occur(tokens_.span(segments[1]), member->second, false);
+      return;
+    }
+    const std::string_view name = text(segments[0]);
+    if (is_variant(name)) return;
+    // A call's first child is its callee.
+    const bool callee = parent != nullptr && tree_.node(parent->node).kind == NodeKind::call &&
+                        tree_.node(parent->node).first_token == node.first_token;
+    const std::uint32_t decl = callee ? find(functions_, name) : bare(name);
+    if (decl != kNoDeclaration) occur(tokens_.span(segments[0]), decl, false);
+  }
+
+  void type_path(std::uint32_t index) {
+    const Node& node = tree_.node(index);
+    const std::uint32_t head = significant(node.first_token, node.end_token);
+    if (head >= node.end_token || tokens_.kinds[head] != TokenKind::identifier) return;
+    const std::uint32_t after = significant(head + 1, node.end_token);
+    if (after < node.end_token && tokens_.kinds[after] == TokenKind::colon_colon) return;
+    const std::string_view name = text(head);
+    if (is_builtin_type(name)) return;
+    const std::uint32_t decl = find(aliases_, name);
+    if (decl != kNoDeclaration) occur(tokens_.span(head), decl, false);
+  }
+
+  std::uint32_t bare(std::string_view name) const {
+    if (const auto local = innermost_.find(name); local != innermost_.end()) return locals_[local->second].decl;
+    if (module_ != kNoDeclaration) {
+      const auto member = module_constants_.find({module_name_, name});
+      if (member != module_constants_.end()) return member->second;
+    }
+    const std::uint32_t constant = find(constants_, name);
+    return constant != kNoDeclaration ? constant : find(functions_, name);
+  }
+
+  static std::uint32_t find(const std::unordered_map<std::string_view, std::uint32_t>& table, std::string_view name) {
+    const auto found = table.find(name);
+    return found == table.end() ? kNoDeclaration : found->second;
+  }
+
+  void declare_item_nowhere(std::uint32_t item, std::uint32_t name) {
+    const NodeKind kind = tree_.node(item).kind;
+    const DeclarationKind declared = kind == NodeKind::function     ? DeclarationKind::function
+                                     : kind == NodeKind::constant   ? DeclarationKind::constant
+                                     : kind == NodeKind::type_alias ? DeclarationKind::type_alias
+                                                                    : DeclarationKind::module;
+    std::optional<Span> type;
+    if (kind == NodeKind::constant || kind == NodeKind::type_alias) type = type_child(item);
+    const std::uint32_t decl = add(declared, name, tree_.span(item), type, kNoDeclaration, kNowhere);
+    occur(tokens_.span(name), decl, true);
+  }
+
+  // Scopes.
+  struct Local {
+    std::string_view name;
+    std::uint32_t decl;
+    std::size_t shadowed;
+  };
+  static constexpr std::size_t kNone = SIZE_MAX;
+
+  // Declares a local unless one of that name was declared since `mark` (the first definition wins).
+  void declare(std::string_view name, std::uint32_t decl, std::size_t mark) {
+    auto [it, fresh] = innermost_.try_emplace(name, locals_.size());
+    if (!fresh && it->second >= mark) return;
+    locals_.push_back({name, decl, fresh ? kNone : it->second});
+    it->second = locals_.size() - 1;
+  }
+
+  void unwind(std::size_t mark) {
+    while (locals_.size() > mark) {
+      const Local& local = locals_.back();
+      if (local.shadowed == kNone) {
+        innermost_.erase(local.name);
+      } else {
+        innermost_[local.name] = local.shadowed;
+      }
+      locals_.pop_back();
+    }
+  }
+
+  std::size_t function_frame() const {
+    for (std::size_t i = stack_.size(); i > 0; --i) {
+      if (tree_.node(stack_[i - 1].node).kind == NodeKind::function) return i - 1;
+    }
+    return 0;
+  }
+  std::size_t arm_mark() const {
+    for (std::size_t i = stack_.size(); i > 0; --i) {
+      if (tree_.node(stack_[i - 1].node).kind == NodeKind::match_arm) return stack_[i - 1].scope_mark;
+    }
+    return locals_.size();
+  }
+
+  // Where a block's locals stay visible: up to its `}`, or to its end when it is unclosed.
+  std::uint32_t block_close(std::uint32_t block) const {
+    const Span span = tree_.span(block);
+    return is_closed(tree_, block) ? span.end - 1 : span.end;
+  }
+  Span function_body(std::uint32_t function) const {
+    std::vector<std::uint32_t> children;
+    tree_.children(function, children);
+    for (const std::uint32_t child : children) {
+      if (tree_.node(child).kind == NodeKind::block) return {tree_.span(child).begin + 1, block_close(child)};
+    }
+    return kNowhere;
+  }
+  // A match arm's binders are visible after its `=>`, up to the token that follows the arm.
+  Span arm_scope(std::uint32_t arm) const {
+    const Node& node = tree_.node(arm);
+    std::uint32_t arrow = node.first_token;
+    while (arrow < node.end_token && tokens_.kinds[arrow] != TokenKind::fat_arrow) ++arrow;
+    // The arrow is the arm's own token; a child's `=>` cannot come first, since patterns hold none.
+    if (arrow == node.end_token) return kNowhere;
+    const std::uint32_t after = significant(node.end_token, tokens_.size());
+    return {tokens_.span(arrow).end, tokens_.starts[after]};
+  }
+
+  void occur(Span name, std::uint32_t decl, bool is_declaration) {
+    names_.occurrences_.push_back({name, decl, is_declaration});
+  }
+
+  // Occurrences by declaration, counted then placed, in document order within each.
+  void index() {
+    const std::size_t count = names_.declarations_.size();
+    names_.first_of_.assign(count + 1, 0);
+    for (const Occurrence& occurrence : names_.occurrences_) ++names_.first_of_[occurrence.declaration + 1];
+    for (std::size_t i = 0; i < count; ++i) names_.first_of_[i + 1] += names_.first_of_[i];
+    names_.by_declaration_.resize(names_.occurrences_.size());
+    std::vector<std::uint32_t> next(names_.first_of_.begin(), names_.first_of_.end() - 1);
+    for (std::uint32_t i = 0; i < names_.occurrences_.size(); ++i) {
+      names_.by_declaration_[next[names_.occurrences_[i].declaration]++] = i;
+    }
+  }
+
+  const Tree& tree_;
+  const Tokens& tokens_;
+  Names& names_;
+  std::unordered_map<std::string_view, std::uint32_t> functions_, constants_, aliases_, modules_;
+  std::unordered_map<NameKey, std::uint32_t, NameKeyHash> module_constants_;
+  std::unordered_map<std::uint32_t, std::uint32_t> item_declarations_;  // item node -> declaration
+
+  std::vector<Frame> stack_;
+  std::vector<std::uint32_t> children_;
+  std::vector<Local> locals_;
+  std::unordered_map<std::string_view, std::size_t> innermost_;
+  std::vector<std::uint32_t> pending_;  // let binders waiting for their statement's end
+  std::uint32_t function_ = kNoDeclaration;
+  std::uint32_t module_ = kNoDeclaration;
+  std::string_view module_name_;
+};
+
+Names::Names(const Tree& tree) : tree_(&tree) { Resolver(tree, *this).run(); }
+
+std::optional<std::uint32_t> Names::at(std::size_t offset) const {
+  // The last occurrence that begins at or before the offset.
+  const auto after = std::upper_bound(occurrences_.begin(), occurrences_.end(), offset,
+                                      [](std::size_t at, const Occurrence& o) { return at < o.name.begin; });
+  if (after == occurrences_.begin()) return std::nullopt;
+  const Occurrence& occurrence = *(after - 1);
+  if (offset > occurrence.name.end) return std::nullopt;
+  return occurrence.declaration;
+}
+
+std::vector<Occurrence> Names::occurrences_of(std::uint32_t declaration) const {
+  std::vector<Occurrence> out;
+  if (declaration >= declarations_.size()) return out;
+  out.reserve(first_of_[declaration + 1] - first_of_[declaration]);
+  for (std::uint32_t i = first_of_[declaration]; i < first_of_[declaration + 1]; ++i) {
+    out.push_back(occurrences_[by_declaration_[i]]);
+  }
+  return out;
+}
+
+std::vector<std::uint32_t> Names::visible_at(std::size_t offset) const {
+  struct Candidate {
+    int rank;  // locals, module constants, top-level items
+    std::uint32_t order;
+    std::uint32_t decl;
+  };
+  std::vector<Candidate> candidates;
+  for (std::uint32_t i = 0; i < declarations_.size(); ++i) {
+    const Span visible = visible_[i];
+    if (offset < visible.begin || offset > visible.end) continue;
+    switch (declarations_[i].kind) {
+      case DeclarationKind::parameter:
+      case DeclarationKind::let_binding:
+      case DeclarationKind::match_binder: candidates.push_back({0, UINT32_MAX - visible.begin, i}); break;
+      case DeclarationKind::module_constant: candidates.push_back({1, i, i}); break;
+      default: candidates.push_back({2, i, i}); break;
+    }
+  }
+  std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    return a.rank != b.rank ? a.rank < b.rank : a.order < b.order;
+  });
+  std::vector<std::uint32_t> out;
+  std::unordered_map<std::string_view, bool> seen;
+  for (const Candidate& candidate : candidates) {
+    if (seen.try_emplace(tree_->span_text(declarations_[candidate.decl].name), true).second) {
+      out.push_back(candidate.decl);
+    }
+  }
+  return out;
+}
+
+}  // namespace tarnu::syntax

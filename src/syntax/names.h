@@ -1,0 +1,99 @@
+// Name resolution: which declaration every name of a contract stands for, resolved once per tree.
+//
+// Scopes: top-level functions, constants and type aliases are known in the whole document; a module's
+// constants as MODULE::NAME everywhere and by their bare name inside the module; parameters in their
+// function's body; a `let` binding from the statement after it to the end of its block (a later `let` of the
+// same name shadows it from there on); a match arm's binders in that arm. Names are looked up by position:
+// a type name finds a type alias, a callee a function, a bare name in an expression a local, then a constant
+// (of the enclosing module first), then a function. Jets, built-in types and the constructors Left, Right,
+// Some and None stand for no declaration, and a name that finds nothing has no occurrence. When a name is
+// defined twice at one level the first definition wins.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "syntax/tree.h"
+
+namespace tarnu::syntax {
+
+enum class DeclarationKind {
+  function,
+  constant,
+  type_alias,
+  module,
+  module_constant,
+  parameter,
+  let_binding,
+  match_binder
+};
+
+inline constexpr std::uint32_t kNoDeclaration = UINT32_MAX;
+
+struct Declaration {
+  DeclarationKind kind;
+  Span name;  // the name alone
+  // function, constant, type alias, module, module constant: the whole item with its doc comment;
+  // parameter: `name: Type`; let binding: the whole let statement; match binder: the arm's pattern.
+  Span full;
+  // The declared type's text where there is one: parameter, let with a type, constant, module constant,
+  // alias target.
+  std::optional<Span> type;
+  // module constant: its module; parameter, let binding, match binder: the enclosing function
+  // (kNoDeclaration at top level).
+  std::uint32_t container = kNoDeclaration;
+};
+
+struct Occurrence {
+  Span name;
+  std::uint32_t declaration;
+  bool is_declaration;
+};
+
+class Names {
+ public:
+  // Resolves every name of the tree; keeps a reference to it, so the tree must outlive this.
+  explicit Names(const Tree& tree);
+
+  const std::vector<Declaration>& declarations() const { return declarations_; }
+  // Every resolved name, declarations included, in document order.
+  const std::vector<Occurrence>& occurrences() const { return occurrences_; }
+
+  // The declaration that the name token touching `offset` (inside it or right at its end) declares or
+  // refers to.
+  std::optional<std::uint32_t> at(std::size_t offset) const;
+  // The occurrences of one declaration, in document order, its declaration included.
+  std::vector<Occurrence> occurrences_of(std::uint32_t declaration) const;
+  // The declarations whose name is visible at `offset`, innermost first, shadowed ones left out: locals,
+  // then the constants of the module around the offset, then the top-level items in document order.
+  std::vector<std::uint32_t> visible_at(std::size_t offset) const;
+  // Why renaming `declaration` to `new_name` is refused, or nothing when it is safe. The rename is applied to
+  // a copy of the text, which is parsed and resolved again: it is safe when every name still stands for the
+  // same declaration as before, and no name that stood for nothing comes to stand for one.
+  std::optional<std::string> rename_conflict(std::uint32_t declaration, std::string_view new_name) const;
+
+  const Tree& tree() const { return *tree_; }
+
+ private:
+  friend class Resolver;
+
+  const Tree* tree_;
+  std::vector<Declaration> declarations_;
+  std::vector<Occurrence> occurrences_;
+  // The occurrences of declaration d are occurrences_[by_declaration_[i]] for i in
+  // [first_of_[d], first_of_[d + 1]).
+  std::vector<std::uint32_t> first_of_;
+  std::vector<std::uint32_t> by_declaration_;
+  // Where each declaration's bare name can be used, both ends included: a local's scope, a module
+  // constant's module body; empty (begin > end) for the top-level items, known everywhere.
+  std::vector<Span> visible_;
+};
+
+// A sentence naming a declaration, as in messages: "the parameter `total` of `sum`", "the function `f`".
+std::string describe(const Names& names, std::uint32_t declaration);
+
+}  // namespace tarnu::syntax
