@@ -4,6 +4,7 @@ namespace tarnu::document {
 
 void Document::replace(std::string text, std::optional<int> version) {
   definitions_.reset();
+  names_.reset();
   tree_.reset();
   lines_.reset();
   text_ = std::move(text);
@@ -18,6 +19,11 @@ const syntax::LineIndex& Document::lines() {
 const syntax::Tree& Document::tree() {
   if (!tree_) tree_ = std::make_unique<syntax::Tree>(syntax::parse(text_));
   return *tree_;
+}
+
+const syntax::Names& Document::names() {
+  if (!names_) names_ = std::make_unique<syntax::Names>(tree());
+  return *names_;
 }
 
 const hover::DefinitionIndex& Document::definitions() {

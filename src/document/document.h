@@ -12,6 +12,7 @@
 
 #include "hover/definition_index.h"
 #include "syntax/line_index.h"
+#include "syntax/names.h"
 #include "syntax/tree.h"
 
 namespace tarnu::document {
@@ -31,6 +32,8 @@ class Document {
   const syntax::LineIndex& lines();
   // The lossless syntax tree.
   const syntax::Tree& tree();
+  // What every name of the tree stands for.
+  const syntax::Names& names();
   // The first function and constant definition lines of each name, for hover pages.
   const hover::DefinitionIndex& definitions();
 
@@ -39,6 +42,7 @@ class Document {
   std::optional<int> version_;
   std::unique_ptr<syntax::LineIndex> lines_;
   std::unique_ptr<syntax::Tree> tree_;
+  std::unique_ptr<syntax::Names> names_;
   std::unique_ptr<hover::DefinitionIndex> definitions_;
 };
 

@@ -43,11 +43,25 @@ class Backend final : public lsp::LanguageServer {
   asio::awaitable<lsp::Answer<std::optional<lsp::SemanticTokens>>> semantic_tokens_range(
       lsp::SemanticTokensRangeParams params) override;
 
+  // navigation.cpp
+  asio::awaitable<lsp::Answer<std::optional<lsp::Definition>>> definition(lsp::DefinitionParams params) override;
+  asio::awaitable<lsp::Answer<std::optional<lsp::Definition>>> declaration(lsp::DeclarationParams params) override;
+  asio::awaitable<lsp::Answer<std::optional<std::vector<lsp::Location>>>> references(
+      lsp::ReferenceParams params) override;
+  asio::awaitable<lsp::Answer<std::optional<std::vector<lsp::DocumentHighlight>>>> document_highlight(
+      lsp::DocumentHighlightParams params) override;
+  // rename.cpp
+  asio::awaitable<lsp::Answer<std::optional<lsp::PrepareRenameResult>>> prepare_rename(
+      lsp::PrepareRenameParams params) override;
+  asio::awaitable<lsp::Answer<std::optional<lsp::WorkspaceEdit>>> rename(lsp::RenameParams params) override;
+
   // The Markdown page for the word at `position` of a stored document, computed under the read lock.
   asio::awaitable<std::optional<hover::Page>> get_hover_information(const lsp::DocumentUri& uri,
                                                                     lsp::Position position);
 
  private:
+  asio::awaitable<std::optional<lsp::Definition>> locate(const lsp::DocumentUri& uri, lsp::Position position,
+                                                         bool links);
   bool offers(lsp::Feature feature) const { return options_.has(feature); }
   Positions positions(document::Document& document) const { return {document.lines(), options_.encoding}; }
 

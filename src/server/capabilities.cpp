@@ -41,6 +41,13 @@ lsp::ServerCapabilities server_capabilities(const lsp::ClientOptions& options) {
     capabilities.semanticTokensProvider =
         lsp::SemanticTokensOptions{.legend = token_legend(), .range = true, .full = true};
   }
+  if (options.has(Feature::navigation)) {
+    capabilities.definitionProvider = true;
+    capabilities.declarationProvider = true;
+    capabilities.referencesProvider = true;
+    capabilities.documentHighlightProvider = true;
+  }
+  if (options.has(Feature::rename)) capabilities.renameProvider = lsp::RenameOptions{.prepareProvider = true};
   return capabilities;
 }
 
