@@ -1,7 +1,9 @@
 // The syntax layer on any bytes: the parse holds together (syntax/verify.h), and the queries answer within
-// the text: semantic tokens in order and not overlapping, folds sorted, outline ranges around their names
-// and children, selection chains of strictly growing ranges up to the whole text. Positions survive byte
-// offset -> (line, character) -> byte offset on character boundaries, in UTF-8 and UTF-16.
+// the text: calls in order with their arguments inside their lists, the active call around the cursor, the
+// completion word touching it, semantic tokens in order and not overlapping, folds sorted, outline ranges
+// around their names and children, selection chains of strictly growing ranges up to the whole text.
+// Positions survive byte offset -> (line, character) -> byte offset on character boundaries, in UTF-8 and
+// UTF-16.
 //
 // Input: the text itself.
 #include <cstdint>
@@ -10,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "syntax/calls.h"
+#include "syntax/context.h"
 #include "syntax/line_index.h"
 #include "syntax/structure.h"
 #include "syntax/verify.h"
@@ -60,11 +64,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   check_symbols(outline(tree), whole);
 
+  std::uint32_t previous_callee = 0;
+  for (const CallSite& call : calls(tree)) {
+    if (call.callee.begin < previous_callee) fail("calls out of order");
+    previous_callee = call.callee.begin;
+    if (!inside(call.arguments, whole) || call.callee.end > call.arguments.begin) fail("a call's spans out of place");
+    for (const Span& argument : call.argument_spans) {
+      if (!inside(argument, call.arguments)) fail("an argument outside its list");
+    }
+  }
+
   // A few offsets spread over the text for the selection chain and the positions: each query walks a line,
   // so every offset of a long line would make one input quadratic.
   const LineIndex index(text);
   const std::size_t step = size / 64 + 1;
   for (std::size_t offset = 0; offset <= size; offset += step) {
+    if (const auto active = call_at(tree, offset)) {
+      if (offset <= active->call.arguments.begin || offset > active->call.arguments.end) fail("call_at off its list");
+      if (active->active_argument > active->call.argument_spans.size()) fail("an active argument past the list");
+    }
+    const CursorContext context = context_at(tree, offset);
+    if (!inside(context.word, whole) || context.word.begin > offset || context.word.end < offset) {
+      fail("a completion word away from the cursor");
+    }
+
     const std::vector<Span> chain = selection_chain(tree, offset);
     if (chain.empty() || !(chain.back() == whole)) fail("a selection chain that does not end at the whole text");
     for (std::size_t i = 1; i < chain.size(); ++i) {

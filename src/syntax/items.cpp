@@ -75,4 +75,22 @@ bool is_closed(const Tree& tree, std::uint32_t node) {
   return n.size == 1 || tree.node(node - 1).end_token < n.end_token;
 }
 
+std::vector<std::uint32_t> nodes_around(const Tree& tree, std::uint32_t token) {
+  std::vector<std::uint32_t> path{tree.root()};
+  std::vector<std::uint32_t> children;
+  for (bool descended = true; descended;) {
+    descended = false;
+    tree.children(path.back(), children);
+    for (const std::uint32_t child : children) {
+      const Node& node = tree.node(child);
+      if (node.first_token <= token && token < node.end_token) {
+        path.push_back(child);
+        descended = true;
+        break;
+      }
+    }
+  }
+  return path;
+}
+
 }  // namespace tarnu::syntax

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "syntax/tree.h"
 
@@ -15,6 +16,10 @@ std::uint32_t item_name_token(const Tree& tree, std::uint32_t item);
 
 // The next token at or after `token` that is not trivia, before `end`; `end` when there is none.
 std::uint32_t next_significant(const Tree& tree, std::uint32_t token, std::uint32_t end);
+
+// The nodes whose tokens include `token`, from the root down to the innermost; the root alone when the
+// token is past the last one.
+std::vector<std::uint32_t> nodes_around(const Tree& tree, std::uint32_t token);
 
 // Whether a delimited node (a block, a list) has its closing delimiter.
 bool is_closed(const Tree& tree, std::uint32_t node);

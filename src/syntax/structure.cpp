@@ -156,20 +156,7 @@ std::vector<Span> selection_chain(const Tree& tree, std::size_t offset) {
     }
     if (token < tokens.size() && tokens.kinds[token] != TokenKind::whitespace) add(tokens.span(token));
     // The nodes around the token, from the root down; then added innermost first.
-    std::vector<std::uint32_t> path{tree.root()};
-    std::vector<std::uint32_t> children;
-    for (bool descended = true; descended;) {
-      descended = false;
-      tree.children(path.back(), children);
-      for (const std::uint32_t child : children) {
-        const Node& node = tree.node(child);
-        if (node.first_token <= token && token < node.end_token) {
-          path.push_back(child);
-          descended = true;
-          break;
-        }
-      }
-    }
+    const std::vector<std::uint32_t> path = nodes_around(tree, token);
     for (auto it = path.rbegin(); it != path.rend(); ++it) add(tree.span(*it));
   }
   add({0, size});
