@@ -141,6 +141,19 @@ template <> struct Structure<PrepareRenameResult> {
   };
 };
 
+template <> struct Structure<ContextCompletionItem> {
+  static constexpr auto members = Members{
+      member("label", &ContextCompletionItem::label),
+      member("kind", &ContextCompletionItem::kind),
+      member("detail", &ContextCompletionItem::detail),
+      member("documentation", &ContextCompletionItem::documentation),
+      member("sortText", &ContextCompletionItem::sortText),
+      member("filterText", &ContextCompletionItem::filterText),
+      member("insertTextFormat", &ContextCompletionItem::insertTextFormat),
+      member("textEdit", &ContextCompletionItem::textEdit),
+  };
+};
+
 template <class T> jsonrpc::ResultText encode_result(const T& result) {
   std::string text;
   write_text(text, result);
@@ -155,6 +168,7 @@ nlohmann::ordered_json to_ordered_json(const ServerCapabilities& capabilities) {
 
 // One line per result type that a handler returns; a missing one fails at link time.
 template jsonrpc::ResultText encode_result(const std::optional<DocumentSymbols>&);
+template jsonrpc::ResultText encode_result(const std::vector<ContextCompletionItem>&);
 template jsonrpc::ResultText encode_result(const std::vector<SymbolInformation>&);
 template jsonrpc::ResultText encode_result(const std::optional<std::vector<FoldingRange>>&);
 template jsonrpc::ResultText encode_result(const std::optional<std::vector<SelectionRange>>&);

@@ -75,6 +75,33 @@ struct DocumentHighlight {
   std::optional<UInteger> kind;
 };
 
+namespace completion_kinds {
+inline constexpr UInteger function = 3;
+inline constexpr UInteger variable = 6;
+inline constexpr UInteger module = 9;
+inline constexpr UInteger keyword = 14;
+inline constexpr UInteger snippet = 15;
+inline constexpr UInteger constant = 21;
+inline constexpr UInteger enum_member = 20;
+inline constexpr UInteger type_parameter = 25;
+inline constexpr UInteger structure = 22;
+}  // namespace completion_kinds
+
+// A completion that knows where it stands: it replaces the word being typed, and may be a snippet.
+struct ContextCompletionItem {
+  std::string label;
+  std::optional<CompletionItemKind> kind;
+  std::optional<std::string> detail;
+  std::optional<MarkupContent> documentation;
+  std::optional<std::string> sortText;
+  std::optional<std::string> filterText;
+  std::optional<InsertTextFormat> insertTextFormat;  // 2: newText is a snippet
+  std::optional<TextEdit> textEdit;
+};
+
+// The catalogue shared by every request without the completion feature, or the items that fit the cursor.
+using CompletionResult = std::variant<CompletionItems, std::vector<ContextCompletionItem>>;
+
 struct PrepareRenameResult {
   Range range;
   std::string placeholder;

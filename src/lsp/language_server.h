@@ -40,7 +40,7 @@ class LanguageServer {
   virtual asio::awaitable<void> did_open(DidOpenTextDocumentParams params) = 0;
   virtual asio::awaitable<void> did_change(DidChangeTextDocumentParams params) = 0;
   virtual asio::awaitable<std::optional<Hover>> hover(HoverParams params) = 0;
-  virtual asio::awaitable<CompletionItems> completion(CompletionParams params) = 0;
+  virtual asio::awaitable<CompletionResult> completion(CompletionParams params) = 0;
 
   virtual asio::awaitable<void> did_close(DidCloseTextDocumentParams params);
 

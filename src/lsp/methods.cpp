@@ -19,7 +19,9 @@ template <class T> struct IsAnswer<Answer<T>> : std::true_type {};
 // The JSON of a result: by the hand-written encoders of the busiest results, else by the encoder that the
 // structures' descriptions drive.
 template <class Result> Outcome encode_outcome(Result&& result) {
-  if constexpr (requires { result_text(std::move(result)); }) {
+  if constexpr (IsVariant<std::decay_t<Result>>::value) {
+    return std::visit([](auto&& alternative) { return encode_outcome(std::move(alternative)); }, std::move(result));
+  } else if constexpr (requires { result_text(std::move(result)); }) {
     return result_text(std::move(result));
   } else if constexpr (requires { to_json(std::move(result)); }) {
     return to_json(std::move(result));

@@ -25,7 +25,7 @@ class Backend final : public lsp::LanguageServer {
   asio::awaitable<void> did_change(lsp::DidChangeTextDocumentParams params) override;
   asio::awaitable<void> did_close(lsp::DidCloseTextDocumentParams params) override;
   asio::awaitable<std::optional<lsp::Hover>> hover(lsp::HoverParams params) override;
-  asio::awaitable<lsp::CompletionItems> completion(lsp::CompletionParams params) override;
+  asio::awaitable<lsp::CompletionResult> completion(lsp::CompletionParams params) override;
 
   // symbols.cpp
   asio::awaitable<lsp::Answer<std::optional<lsp::DocumentSymbols>>> document_symbol(
@@ -54,6 +54,10 @@ class Backend final : public lsp::LanguageServer {
   asio::awaitable<lsp::Answer<std::optional<lsp::PrepareRenameResult>>> prepare_rename(
       lsp::PrepareRenameParams params) override;
   asio::awaitable<lsp::Answer<std::optional<lsp::WorkspaceEdit>>> rename(lsp::RenameParams params) override;
+
+  // signature_help.cpp
+  asio::awaitable<lsp::Answer<std::optional<lsp::SignatureHelp>>> signature_help(
+      lsp::SignatureHelpParams params) override;
 
   // The Markdown page for the word at `position` of a stored document, computed under the read lock.
   asio::awaitable<std::optional<hover::Page>> get_hover_information(const lsp::DocumentUri& uri,

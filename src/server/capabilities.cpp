@@ -47,6 +47,14 @@ lsp::ServerCapabilities server_capabilities(const lsp::ClientOptions& options) {
     capabilities.referencesProvider = true;
     capabilities.documentHighlightProvider = true;
   }
+  if (options.has(Feature::completion)) {
+    // Besides ".", the second ":" of `jet::`, `witness::` and `param::` asks for their members.
+    capabilities.completionProvider->triggerCharacters = {".", ":"};
+  }
+  if (options.has(Feature::signatureHelp)) {
+    capabilities.signatureHelpProvider =
+        lsp::SignatureHelpOptions{.triggerCharacters = {{"(", ","}}, .retriggerCharacters = {{","}}};
+  }
   if (options.has(Feature::rename)) capabilities.renameProvider = lsp::RenameOptions{.prepareProvider = true};
   return capabilities;
 }

@@ -19,13 +19,18 @@ bool is_pattern(NodeKind kind) {
          kind == NodeKind::literal_pattern;
 }
 
+namespace {
+constexpr std::array<std::string_view, 25> builtin_type_names = {
+    "u1",        "u2",     "u4",       "u8",       "u16",    "u32",       "u64",  "u128", "u256",
+    "bool",      "Ctx8",   "Distance", "Duration", "Either", "Height",    "List", "Lock", "Message",
+    "Message64", "Option", "Point",    "Pubkey",   "Scalar", "Signature", "Time"};
+}  // namespace
+
 bool is_builtin_type(std::string_view name) {
-  static constexpr std::array<std::string_view, 25> names = {
-      "u1",        "u2",     "u4",       "u8",       "u16",    "u32",       "u64",  "u128", "u256",
-      "bool",      "Ctx8",   "Distance", "Duration", "Either", "Height",    "List", "Lock", "Message",
-      "Message64", "Option", "Point",    "Pubkey",   "Scalar", "Signature", "Time"};
-  return std::find(names.begin(), names.end(), name) != names.end();
+  return std::find(builtin_type_names.begin(), builtin_type_names.end(), name) != builtin_type_names.end();
 }
+
+std::span<const std::string_view> builtin_types() { return builtin_type_names; }
 
 bool is_variant(std::string_view name) { return name == "Left" || name == "Right" || name == "Some" || name == "None"; }
 

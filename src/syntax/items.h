@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,8 @@ bool is_pattern(NodeKind kind);  // binding, tuple, variant and literal patterns
 // The types every contract knows (u8, Pubkey, Either, ...) and the constructors Left, Right, Some, None:
 // names that no declaration of the document stands for.
 bool is_builtin_type(std::string_view name);
+// The built-in types, in the order a list of them is shown.
+std::span<const std::string_view> builtin_types();
 bool is_variant(std::string_view name);
 bool is_delimited(NodeKind kind);
 

@@ -43,12 +43,15 @@
     (tarnu-test-check-title "hover on a function of the document" (tarnu-test-hover "hash_preimage(witness")
                             "# hash_preimage - User-Defined Function")
 
-    (tarnu-test-goto "\n\n")
-    (forward-char)
+    ;; After `jet::` the server offers the jets, and nothing else.
+    (tarnu-test-goto "jet::sha_256_ctx_8_init")
+    (forward-char 5)
     (let* ((table (nth 2 (lsp-completion-at-point)))
            (candidates (all-completions "" table)))
-      (tarnu-test-probe "completion offers 73 items" (= (length candidates) 73)
-                        (format "%d candidates" (length candidates))))
+      (tarnu-test-probe "completion after jet:: offers the jets"
+                        (and (member "sha_256_ctx_8_init" candidates) (member "bip_0340_verify" candidates)
+                             (not (member "let" candidates)))
+                        (format "%d candidates: %S" (length candidates) (mapcar #'substring-no-properties (seq-take candidates 5)))))
 
     (goto-char (point-max))
     (insert tarnu-test-added-function)

@@ -165,9 +165,15 @@ local function session()
   probe("document symbols list the functions", table.concat(names, ",") == "hash_preimage,main",
         symbols and table.concat(names, ",") or tostring(symbols_err))
 
-  local result, err = request_at(buf, "textDocument/completion", "")
-  local items = result and vim.lsp.util.text_document_completion_list_to_complete_items(result, "") or {}
-  probe("completion offers 73 items", #items == 73, result and (#items .. " items") or err)
+  -- After `jet::` the server offers the jets, and nothing else.
+  local result, err = request_at(buf, "textDocument/completion", "sha_256_ctx_8_init")
+  local labels = {}
+  for _, item in ipairs(result and vim.lsp.util.text_document_completion_list_to_complete_items(result, "") or {}) do
+    labels[item.word] = true
+  end
+  probe("completion after jet:: offers the jets",
+        labels["sha_256_ctx_8_init"] and labels["bip_0340_verify"] and not labels["let"],
+        result and (vim.tbl_count(labels) .. " items") or err)
 
   vim.api.nvim_buf_set_lines(buf, -1, -1, false, {
     "",

@@ -32,7 +32,7 @@ asio::awaitable<std::optional<lsp::Hover>> FakeServer::hover(lsp::HoverParams) {
   co_return std::nullopt;
 }
 
-asio::awaitable<lsp::CompletionItems> FakeServer::completion(lsp::CompletionParams) {
+asio::awaitable<lsp::CompletionResult> FakeServer::completion(lsp::CompletionParams) {
   ++calls;
   co_return lsp::CompletionItems{};
 }

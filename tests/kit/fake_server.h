@@ -15,7 +15,7 @@ class FakeServer : public lsp::LanguageServer {
   asio::awaitable<void> did_open(lsp::DidOpenTextDocumentParams params) override;
   asio::awaitable<void> did_change(lsp::DidChangeTextDocumentParams params) override;
   asio::awaitable<std::optional<lsp::Hover>> hover(lsp::HoverParams params) override;
-  asio::awaitable<lsp::CompletionItems> completion(lsp::CompletionParams params) override;
+  asio::awaitable<lsp::CompletionResult> completion(lsp::CompletionParams params) override;
 
   int calls = 0;
 };
