@@ -24,7 +24,12 @@ nlohmann::json to_json(std::optional<Hover>&& hover) {
   auto& value = hover->contents.value;
   nlohmann::json text = std::holds_alternative<std::string>(value) ? std::move(std::get<std::string>(value))
                                                                    : std::string(std::get<StaticText>(value).text);
-  return {{"contents", {{"kind", std::move(hover->contents.kind)}, {"value", std::move(text)}}}};
+  nlohmann::json result = {{"contents", {{"kind", std::move(hover->contents.kind)}, {"value", std::move(text)}}}};
+  if (const auto& range = hover->range) {
+    auto position = [](const Position& at) { return nlohmann::json{{"character", at.character}, {"line", at.line}}; };
+    result["range"] = {{"end", position(range->end)}, {"start", position(range->start)}};
+  }
+  return result;
 }
 
 nlohmann::json to_json(std::vector<CompletionItem>&& items) {
@@ -92,8 +97,36 @@ class CompletionTexts {
 
 }  // namespace
 
+// `"range":{...}` after the contents, members sorted.
+void append_range(std::string& out, const Range& range) {
+  auto position = [&out](std::string_view name, const Position& at) {
+    out += '"';
+    out += name;
+    out += R"(":{"character":)";
+    out += std::to_string(at.character);
+    out += R"(,"line":)";
+    out += std::to_string(at.line);
+    out += '}';
+  };
+  out += R"(,"range":{)";
+  position("end", range.end);
+  out += ',';
+  position("start", range.start);
+  out += '}';
+}
+
 jsonrpc::ResultText result_text(std::optional<Hover>&& hover) {
   if (!hover) return jsonrpc::ResultText(std::string("null"));
+  if (hover->range) {  // a hover of the language features: made for this reply, never shared
+    const auto& value = hover->contents.value;
+    std::string text = hover_text(hover->contents.kind, std::holds_alternative<std::string>(value)
+                                                            ? std::string_view(std::get<std::string>(value))
+                                                            : std::get<StaticText>(value).text);
+    text.pop_back();  // the closing brace of the result
+    append_range(text, *hover->range);
+    text += '}';
+    return jsonrpc::ResultText(std::move(text));
+  }
   if (const auto* page = std::get_if<StaticText>(&hover->contents.value)) {
     static StaticHoverTexts texts;
     return jsonrpc::ResultText(texts.get(hover->contents.kind, page->text));

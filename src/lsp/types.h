@@ -150,6 +150,7 @@ struct MarkupText {
 
 struct Hover {
   MarkupText contents;
+  std::optional<Range> range;  // the word the page is about; given only with the language features
 };
 
 struct CompletionItem {

@@ -11,6 +11,7 @@
 #include "lsp/client_options.h"
 #include "lsp/language_server.h"
 #include "server/positions.h"
+#include "syntax/cursor.h"
 
 namespace tarnu::server {
 
@@ -64,6 +65,7 @@ class Backend final : public lsp::LanguageServer {
                                                                     lsp::Position position);
 
  private:
+  std::optional<hover::Page> scoped_page(document::Document& document, const syntax::Word& word, std::size_t offset);
   asio::awaitable<std::optional<lsp::Definition>> locate(const lsp::DocumentUri& uri, lsp::Position position,
                                                          bool links);
   bool offers(lsp::Feature feature) const { return options_.has(feature); }
