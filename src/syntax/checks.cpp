@@ -2,9 +2,12 @@
 // about names, read off the resolver's declarations and occurrences.
 #include "syntax/checks.h"
 
+#include "syntax/calls.h"
+
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <utility>
 
 namespace tarnu::syntax {
 namespace {
@@ -76,9 +79,44 @@ void add_duplicates(const Tree& tree, const Names& names, std::vector<Finding>& 
   }
 }
 
+// The declared type of the parameter each argument of a call to a user function is passed to, by the
+// argument's span; an argument whose parameter has no type, or no parameter, maps to nothing.
+std::map<std::pair<std::uint32_t, std::uint32_t>, std::optional<Span>> parameter_types(const Tree& tree,
+                                                                                       const Names& names) {
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::optional<Span>> out;
+  for (const CallSite& call : calls(tree)) {
+    if (call.kind != CalleeKind::function) continue;
+    const auto function = names.at(call.callee.begin);
+    if (!function || names.declarations()[*function].kind != DeclarationKind::function) continue;
+    const std::vector<std::uint32_t> parameters = names.parameters_of(*function);
+    for (std::size_t i = 0; i < call.argument_spans.size(); ++i) {
+      const Span argument = call.argument_spans[i];
+      out[{argument.begin, argument.end}] =
+          i < parameters.size() ? names.declarations()[parameters[i]].type : std::nullopt;
+    }
+  }
+  return out;
+}
+
+// The one type every use is passed to, as written; nothing when a use is not a straight argument of a user
+// function or the types differ.
+std::optional<Span> agreed_type(const Tree& tree, const std::vector<Span>& uses,
+                                const std::map<std::pair<std::uint32_t, std::uint32_t>, std::optional<Span>>& types) {
+  std::optional<Span> agreed;
+  for (const Span& use : uses) {
+    const auto found = types.find({use.begin, use.end});
+    if (found == types.end() || !found->second) return std::nullopt;
+    if (agreed && tree.span_text(*agreed) != tree.span_text(*found->second)) return std::nullopt;
+    agreed = found->second;
+  }
+  return agreed;
+}
+
 // `M::X` in an expression where the document has `mod M` but no X in it.
 void add_undeclared(const Tree& tree, const Names& names, std::vector<Finding>& out) {
   const Tokens& tokens = tree.tokens();
+  const std::size_t first = out.size();
+  std::map<std::pair<std::string_view, std::string_view>, std::vector<Span>> uses;  // whole paths
   for (std::uint32_t i = 0; i < tree.nodes().size(); ++i) {
     const Node& node = tree.node(i);
     if (node.kind != NodeKind::path) continue;
@@ -97,10 +135,21 @@ void add_undeclared(const Tree& tree, const Names& names, std::vector<Finding>& 
     if (names.at(member.begin)) continue;
     const std::string_view module_name = tree.token_text(segments[0]);
     const std::string_view name = tree.span_text(member);
-    out.push_back({CheckCode::undeclared_module_constant, member,
+    out.push_back({CheckCode::undeclared_module_constant,
+                   member,
                    "`mod " + std::string(module_name) + "` declares no " + quoted(name) + ": add `const " +
                        std::string(name) + ": TYPE = ...;` to it",
-                   names.declarations()[*module].name, "`mod " + std::string(module_name) + "` is here"});
+                   names.declarations()[*module].name,
+                   "`mod " + std::string(module_name) + "` is here",
+                   {}});
+    uses[{module_name, name}].push_back(tree.span(i));
+  }
+  if (out.size() == first) return;
+  const auto types = parameter_types(tree, names);
+  for (std::size_t i = first; i < out.size(); ++i) {
+    const Finding& finding = out[i];
+    const std::string_view module = tree.span_text(*finding.related);
+    out[i].suggested_type = agreed_type(tree, uses[{module, tree.span_text(finding.span)}], types);
   }
 }
 

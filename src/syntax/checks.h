@@ -28,6 +28,9 @@ struct Finding {
   std::string message;  // says what to do
   std::optional<Span> related;
   std::string related_message;
+  // undeclared_module_constant: the declared type of the parameters that every use of the constant is passed
+  // to straight (all of one type, as written), for a fix that declares it; nothing where the uses disagree.
+  std::optional<Span> suggested_type;
 };
 
 // unclosed_delimiter: span the opening delimiter, related where the parser closed it (empty, at the start

@@ -102,3 +102,31 @@ TEST(ChecksTest, MessagesSayWhatToDo) {
 
 }  // namespace
 }  // namespace tarnu::syntax
+
+namespace tarnu::syntax {
+namespace {
+
+// The type a fix would declare an undeclared module constant with: the parameters' type where every use is
+// passed straight to one of one type.
+std::string suggested(std::string_view text) {
+  const Tree tree = parse(text);
+  const Names names(tree);
+  std::string out;
+  for (const Finding& finding : check(tree, names)) {
+    if (finding.code != CheckCode::undeclared_module_constant) continue;
+    out += std::string(tree.span_text(finding.span)) + ":" +
+           (finding.suggested_type ? std::string(tree.span_text(*finding.suggested_type)) : "?") + " ";
+  }
+  return out;
+}
+
+TEST(ChecksTest, SuggestedTypeOfAnUndeclaredModuleConstant) {
+  const std::string functions = "mod witness {}\nfn f(s: Signature) {}\nfn g(k: u8, s: Signature) {}\nfn h(s: u8) {}\n";
+  EXPECT_EQ(suggested(functions + "fn main() { f(witness::S); g(1, witness::S) }"), "S:Signature S:Signature ");
+  EXPECT_EQ(suggested(functions + "fn main() { f(witness::S); h(witness::S) }"), "S:? S:? ");
+  EXPECT_EQ(suggested(functions + "fn main() { f(witness::S); let x = witness::S; }"), "S:? S:? ");
+  EXPECT_EQ(suggested(functions + "fn main() { f((witness::S, 1)) }"), "S:? ");
+}
+
+}  // namespace
+}  // namespace tarnu::syntax
