@@ -1,7 +1,7 @@
-// Name resolution on any bytes: every occurrence is among the occurrences of the declaration it stands for,
-// and is found there by offset; a rename that rename_conflict allows has edits that do not overlap, and
-// renaming back gives the original text. Each declaration tried is renamed to a fresh name and to the name
-// of another declaration, which is where capture happens.
+// Name resolution and the checks on any bytes: findings in order inside the text; every occurrence is among the
+// occurrences of the declaration it stands for, and is found there by offset; a rename that rename_conflict allows has
+// edits that do not overlap, and renaming back gives the original text. Each declaration tried is renamed to a fresh
+// name and to the name of another declaration, which is where capture happens.
 //
 // Input: the text itself.
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "syntax/checks.h"
 #include "syntax/names.h"
 
 namespace {
@@ -76,6 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (occurrence.is_declaration && !(declarations[occurrence.declaration].name == occurrence.name)) {
       fail("a declaring occurrence away from its declaration's name");
     }
+  }
+  std::uint32_t previous = 0;
+  for (const Finding& finding : check(tree, names)) {
+    if (finding.span.begin < previous || finding.span.begin > finding.span.end || finding.span.end > size) {
+      fail("a finding out of order or outside the text");
+    }
+    if (finding.message.empty()) fail("a finding that says nothing");
+    previous = finding.span.begin;
   }
   // Renames re-parse the text: a few declarations spread over it keep an input linear.
   const std::size_t step = declarations.size() / 4 + 1;

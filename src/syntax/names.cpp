@@ -418,8 +418,21 @@ class Resolver {
     names_.occurrences_.push_back({name, decl, is_declaration});
   }
 
-  // Occurrences by declaration, counted then placed, in document order within each.
+  // Occurrences by declaration, counted then placed, in document order within each; the runs of
+  // parameters by function (a function's parameters are declared one after the other).
   void index() {
+    for (std::uint32_t i = 0; i < names_.declarations_.size(); ++i) {
+      const Declaration& d = names_.declarations_[i];
+      if (d.kind != DeclarationKind::parameter || d.container == kNoDeclaration) continue;
+      auto& runs = names_.parameter_runs_;
+      if (!runs.empty() && runs.back().function == d.container && runs.back().end == i) {
+        ++runs.back().end;
+      } else {
+        runs.push_back({d.container, i, i + 1});
+      }
+    }
+    std::sort(names_.parameter_runs_.begin(), names_.parameter_runs_.end(),
+              [](const Names::ParameterRun& a, const Names::ParameterRun& b) { return a.function < b.function; });
     const std::size_t count = names_.declarations_.size();
     names_.first_of_.assign(count + 1, 0);
     for (const Occurrence& occurrence : names_.occurrences_) ++names_.first_of_[occurrence.declaration + 1];
@@ -467,6 +480,15 @@ std::vector<Occurrence> Names::occurrences_of(std::uint32_t declaration) const {
   for (std::uint32_t i = first_of_[declaration]; i < first_of_[declaration + 1]; ++i) {
     out.push_back(occurrences_[by_declaration_[i]]);
   }
+  return out;
+}
+
+std::vector<std::uint32_t> Names::parameters_of(std::uint32_t function) const {
+  std::vector<std::uint32_t> out;
+  const auto run = std::lower_bound(parameter_runs_.begin(), parameter_runs_.end(), function,
+                                    [](const ParameterRun& r, std::uint32_t f) { return r.function < f; });
+  if (run == parameter_runs_.end() || run->function != function) return out;
+  for (std::uint32_t i = run->first; i < run->end; ++i) out.push_back(i);
   return out;
 }
 

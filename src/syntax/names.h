@@ -76,6 +76,9 @@ class Names {
   // same declaration as before, and no name that stood for nothing comes to stand for one.
   std::optional<std::string> rename_conflict(std::uint32_t declaration, std::string_view new_name) const;
 
+  // A function's parameters in order (a second one of the same name included), for signatures and hints.
+  std::vector<std::uint32_t> parameters_of(std::uint32_t function) const;
+
   const Tree& tree() const { return *tree_; }
 
  private:
@@ -91,6 +94,12 @@ class Names {
   // Where each declaration's bare name can be used, both ends included: a local's scope, a module
   // constant's module body; empty (begin > end) for the top-level items, known everywhere.
   std::vector<Span> visible_;
+  struct ParameterRun {
+    std::uint32_t function;
+    std::uint32_t first;
+    std::uint32_t end;
+  };
+  std::vector<ParameterRun> parameter_runs_;  // sorted by function
 };
 
 // A sentence naming a declaration, as in messages: "the parameter `total` of `sum`", "the function `f`".

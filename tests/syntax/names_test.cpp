@@ -145,6 +145,12 @@ TEST(NamesTest, LookupsByOffset) {
   EXPECT_FALSE(at("{ g(", 0, 1).has_value());
   EXPECT_FALSE(at("u8").has_value());
 
+  std::string parameters;
+  for (const std::uint32_t p : names.parameters_of(*at("g(p")))
+    parameters += tree.span_text(names.declarations()[p].full);
+  EXPECT_EQ(parameters, "p: u8q: u8");
+  EXPECT_TRUE(names.parameters_of(*at("X:")).empty());
+
   const std::vector<Occurrence> uses = names.occurrences_of(*names.at(use));
   ASSERT_EQ(uses.size(), 2u);
   EXPECT_TRUE(uses[0].is_declaration);
