@@ -2,13 +2,14 @@
 
 namespace tarnu::document {
 
-void Document::replace(std::string text, std::optional<int> version) {
+void Document::replace(std::string text, std::optional<int> version, std::uint64_t serial) {
   definitions_.reset();
   names_.reset();
   tree_.reset();
   lines_.reset();
   text_ = std::move(text);
   version_ = version;
+  serial_ = serial;
 }
 
 const syntax::LineIndex& Document::lines() {

@@ -6,6 +6,7 @@
 // const, since they may build; a Document never moves, since what they build holds views of its text.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,14 +20,17 @@ namespace tarnu::document {
 
 class Document {
  public:
-  Document(std::string text, std::optional<int> version) : text_(std::move(text)), version_(version) {}
+  Document(std::string text, std::optional<int> version, std::uint64_t serial)
+      : text_(std::move(text)), version_(version), serial_(serial) {}
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
 
   const std::string& text() const { return text_; }
   std::optional<int> version() const { return version_; }
+  // Tells the texts stored under one URI apart: every store gives a new, larger one.
+  std::uint64_t serial() const { return serial_; }
   // Starts a new version of the document: everything made from the old text goes with it.
-  void replace(std::string text, std::optional<int> version);
+  void replace(std::string text, std::optional<int> version, std::uint64_t serial);
 
   // Where each line starts, for positions in either of the protocol's encodings.
   const syntax::LineIndex& lines();
@@ -40,6 +44,7 @@ class Document {
  private:
   std::string text_;
   std::optional<int> version_;
+  std::uint64_t serial_;
   std::unique_ptr<syntax::LineIndex> lines_;
   std::unique_ptr<syntax::Tree> tree_;
   std::unique_ptr<syntax::Names> names_;

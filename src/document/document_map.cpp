@@ -15,10 +15,10 @@ Document& DocumentMap::Writer::store(std::string uri, std::string text, std::opt
   auto it = map_.documents_.find(uri);
   if (it == map_.documents_.end()) {
     auto& slot = map_.documents_[std::move(uri)];
-    slot = std::make_unique<Document>(std::move(text), version);
+    slot = std::make_unique<Document>(std::move(text), version, ++map_.stores_);
     return *slot;
   }
-  it->second->replace(std::move(text), version);
+  it->second->replace(std::move(text), version, ++map_.stores_);
   return *it->second;
 }
 

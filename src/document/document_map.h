@@ -61,6 +61,7 @@ class DocumentMap {
  private:
   support::RwLock lock_;
   Map documents_;
+  std::uint64_t stores_ = 0;  // the serial of the last text stored
 };
 
 }  // namespace tarnu::document

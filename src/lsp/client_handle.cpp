@@ -1,12 +1,18 @@
 #include "lsp/client_handle.h"
 
 #include "jsonrpc/connection.h"
+#include "lsp/results.h"
 
 namespace tarnu::lsp {
 
 asio::awaitable<void> ClientHandle::send_log(MessageType type, std::string message) const {
   jsonrpc::json params = {{"message", std::move(message)}, {"type", static_cast<int>(type)}};
   co_await outbound_->notify(jsonrpc::encode_notification("window/logMessage", params));
+}
+
+asio::awaitable<void> ClientHandle::publish_diagnostics(PublishDiagnosticsParams params) const {
+  co_await outbound_->notify(
+      jsonrpc::encode_notification("textDocument/publishDiagnostics", notification_params(params)));
 }
 
 void ClientHandle::on_response(jsonrpc::Response) const {}

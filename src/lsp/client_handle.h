@@ -7,6 +7,7 @@
 
 #include <asio/awaitable.hpp>
 
+#include "lsp/feature_results.h"
 #include "lsp/types.h"
 
 namespace tarnu::jsonrpc {
@@ -23,6 +24,9 @@ class ClientHandle {
   // Queues a window/logMessage notification, waiting while the queue is full. Never fails: once the
   // connection no longer sends notifications, the message is dropped at once.
   asio::awaitable<void> send_log(MessageType type, std::string message) const;
+
+  // Queues a textDocument/publishDiagnostics notification, as send_log does.
+  asio::awaitable<void> publish_diagnostics(PublishDiagnosticsParams params) const;
 
   // Responses from the editor go here; the server sends no requests, so none is awaited.
   void on_response(jsonrpc::Response response) const;

@@ -154,6 +154,24 @@ template <> struct Structure<ContextCompletionItem> {
   };
 };
 
+template <> struct Structure<PublishDiagnosticsParams> {
+  static constexpr auto members = Members{
+      member("uri", &PublishDiagnosticsParams::uri),
+      member("version", &PublishDiagnosticsParams::version),
+      member("diagnostics", &PublishDiagnosticsParams::diagnostics),
+  };
+};
+
+template <> struct Structure<DocumentDiagnosticReport> {
+  static constexpr auto members = Members{
+      member("kind", &DocumentDiagnosticReport::kind),
+      member("resultId", &DocumentDiagnosticReport::resultId),
+      member("items", &DocumentDiagnosticReport::items),
+  };
+};
+
+nlohmann::json notification_params(const PublishDiagnosticsParams& params) { return encode<nlohmann::json>(params); }
+
 template <class T> jsonrpc::ResultText encode_result(const T& result) {
   std::string text;
   write_text(text, result);
@@ -168,6 +186,7 @@ nlohmann::ordered_json to_ordered_json(const ServerCapabilities& capabilities) {
 
 // One line per result type that a handler returns; a missing one fails at link time.
 template jsonrpc::ResultText encode_result(const std::optional<DocumentSymbols>&);
+template jsonrpc::ResultText encode_result(const DocumentDiagnosticReport&);
 template jsonrpc::ResultText encode_result(const std::vector<ContextCompletionItem>&);
 template jsonrpc::ResultText encode_result(const std::vector<SymbolInformation>&);
 template jsonrpc::ResultText encode_result(const std::optional<std::vector<FoldingRange>>&);

@@ -102,6 +102,28 @@ struct ContextCompletionItem {
 // The catalogue shared by every request without the completion feature, or the items that fit the cursor.
 using CompletionResult = std::variant<CompletionItems, std::vector<ContextCompletionItem>>;
 
+namespace diagnostic_severities {
+inline constexpr UInteger error = 1;
+inline constexpr UInteger warning = 2;
+inline constexpr UInteger hint = 4;
+}  // namespace diagnostic_severities
+
+inline constexpr UInteger kUnnecessary = 1;  // DiagnosticTag: shown faded
+
+struct PublishDiagnosticsParams {
+  DocumentUri uri;
+  std::optional<Integer> version;
+  std::vector<Diagnostic> diagnostics;
+};
+
+// A full report (`kind` "full", with its items) or one that says the client's last report still holds
+// (`kind` "unchanged", without items).
+struct DocumentDiagnosticReport {
+  std::string kind;
+  std::optional<std::string> resultId;
+  std::optional<std::vector<Diagnostic>> items;
+};
+
 struct PrepareRenameResult {
   Range range;
   std::string placeholder;

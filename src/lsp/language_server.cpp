@@ -22,6 +22,7 @@ TARNU_NOT_OFFERED(std::optional<WorkspaceEdit>, rename, RenameParams)
 TARNU_NOT_OFFERED(std::optional<SignatureHelp>, signature_help, SignatureHelpParams)
 TARNU_NOT_OFFERED(std::optional<std::vector<InlayHint>>, inlay_hint, InlayHintParams)
 TARNU_NOT_OFFERED(std::optional<std::vector<CodeAction>>, code_action, CodeActionParams)
+TARNU_NOT_OFFERED(DocumentDiagnosticReport, diagnostic, DocumentDiagnosticParams)
 
 #undef TARNU_NOT_OFFERED
 

@@ -62,6 +62,7 @@ class LanguageServer {
   virtual asio::awaitable<Answer<std::optional<SignatureHelp>>> signature_help(SignatureHelpParams params);
   virtual asio::awaitable<Answer<std::optional<std::vector<InlayHint>>>> inlay_hint(InlayHintParams params);
   virtual asio::awaitable<Answer<std::optional<std::vector<CodeAction>>>> code_action(CodeActionParams params);
+  virtual asio::awaitable<Answer<DocumentDiagnosticReport>> diagnostic(DocumentDiagnosticParams params);
 };
 
 }  // namespace tarnu::lsp

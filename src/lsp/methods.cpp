@@ -126,7 +126,7 @@ const Method methods[] = {
     {"textDocument/inlayHint", request, required, &handled<InlayHintParams, &LanguageServer::inlay_hint>},
     {"inlayHint/resolve", request, required, &unhandled_request<InlayHint>},
     {"textDocument/moniker", request, required, &unhandled_request<MonikerParams>},
-    {"textDocument/diagnostic", request, required, &unhandled_request<DocumentDiagnosticParams>},
+    {"textDocument/diagnostic", request, required, &handled<DocumentDiagnosticParams, &LanguageServer::diagnostic>},
     {"workspace/diagnostic", request, required, &unhandled_request<WorkspaceDiagnosticParams>},
     {"textDocument/signatureHelp", request, required, &handled<SignatureHelpParams, &LanguageServer::signature_help>},
     {"textDocument/codeAction", request, required, &handled<CodeActionParams, &LanguageServer::code_action>},

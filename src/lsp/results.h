@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "jsonrpc/message.h"
+#include "lsp/feature_results.h"
 #include "lsp/types.h"
 
 namespace tarnu::lsp {
@@ -25,6 +26,9 @@ jsonrpc::ResultText result_text(const CompletionItems& items);
 // The text of a result as the wire carries it (members sorted by name, absent members left out); an empty
 // optional is null. Instantiated in feature_results.cpp for every result type a handler returns.
 template <class T> jsonrpc::ResultText encode_result(const T& result);
+
+// The params of a textDocument/publishDiagnostics notification.
+nlohmann::json notification_params(const PublishDiagnosticsParams& params);
 
 // Capabilities in the protocol's declaration order, for display rather than for the wire.
 nlohmann::ordered_json to_ordered_json(const ServerCapabilities& capabilities);

@@ -11,6 +11,7 @@
 #include "lsp/client_options.h"
 #include "lsp/language_server.h"
 #include "server/positions.h"
+#include "syntax/checks.h"
 #include "syntax/cursor.h"
 
 namespace tarnu::server {
@@ -60,11 +61,24 @@ class Backend final : public lsp::LanguageServer {
   asio::awaitable<lsp::Answer<std::optional<lsp::SignatureHelp>>> signature_help(
       lsp::SignatureHelpParams params) override;
 
+  // diagnostics.cpp
+  asio::awaitable<lsp::Answer<lsp::DocumentDiagnosticReport>> diagnostic(lsp::DocumentDiagnosticParams params) override;
+  // code_actions.cpp
+  asio::awaitable<lsp::Answer<std::optional<std::vector<lsp::CodeAction>>>> code_action(
+      lsp::CodeActionParams params) override;
+  // inlay_hints.cpp
+  asio::awaitable<lsp::Answer<std::optional<std::vector<lsp::InlayHint>>>> inlay_hint(
+      lsp::InlayHintParams params) override;
+
   // The Markdown page for the word at `position` of a stored document, computed under the read lock.
   asio::awaitable<std::optional<hover::Page>> get_hover_information(const lsp::DocumentUri& uri,
                                                                     lsp::Position position);
 
  private:
+  std::vector<syntax::Finding> findings(document::Document& document) const;
+  std::vector<lsp::Diagnostic> diagnose(document::Document& document, const lsp::DocumentUri& uri) const;
+  asio::awaitable<void> publish_diagnostics(std::string uri, std::uint64_t serial);
+  asio::awaitable<void> clear_diagnostics(std::string uri);
   std::optional<hover::Page> scoped_page(document::Document& document, const syntax::Word& word, std::size_t offset);
   asio::awaitable<std::optional<lsp::Definition>> locate(const lsp::DocumentUri& uri, lsp::Position position,
                                                          bool links);

@@ -55,6 +55,11 @@ lsp::ServerCapabilities server_capabilities(const lsp::ClientOptions& options) {
     capabilities.signatureHelpProvider =
         lsp::SignatureHelpOptions{.triggerCharacters = {{"(", ","}}, .retriggerCharacters = {{","}}};
   }
+  if (options.has(Feature::diagnostics)) {
+    capabilities.codeActionProvider = lsp::CodeActionOptions{.codeActionKinds = {{"quickfix"}}};
+    if (options.pull_diagnostics) capabilities.diagnosticProvider = lsp::DiagnosticOptions{};
+  }
+  if (options.has(Feature::inlayHints)) capabilities.inlayHintProvider = true;
   if (options.has(Feature::rename)) capabilities.renameProvider = lsp::RenameOptions{.prepareProvider = true};
   return capabilities;
 }

@@ -1,0 +1,91 @@
+// Diagnostics: facts about the text that no valid contract has (syntax/checks.h), pushed after every open
+// and change, or pulled by clients that ask for them; and the quick fixes that remove them.
+#include <algorithm>
+
+#include <asio/post.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include "server/backend.h"
+#include "server/diagnostic_codes.h"
+#include "syntax/checks.h"
+#include "syntax/names.h"
+
+namespace tarnu::server {
+namespace {
+
+namespace severities = lsp::diagnostic_severities;
+
+lsp::UInteger severity_of(syntax::CheckCode code) {
+  switch (code) {
+    case syntax::CheckCode::undeclared_module_constant: return severities::warning;
+    case syntax::CheckCode::unused: return severities::hint;
+    default: return severities::error;
+  }
+}
+
+}  // namespace
+
+std::vector<syntax::Finding> Backend::findings(document::Document& document) const {
+  auto found = syntax::check(document.tree(), document.names());
+  const auto& ignored = options_.ignored_diagnostics;
+  std::erase_if(found, [&](const syntax::Finding& finding) {
+    return std::find(ignored.begin(), ignored.end(), diagnostic_code(finding.code)) != ignored.end();
+  });
+  return found;
+}
+
+std::vector<lsp::Diagnostic> Backend::diagnose(document::Document& document, const lsp::DocumentUri& uri) const {
+  const Positions at = positions(document);
+  std::vector<lsp::Diagnostic> diagnostics;
+  for (auto& finding : findings(document)) {
+    lsp::Diagnostic diagnostic{.range = at.range(finding.span),
+                               .severity = severity_of(finding.code),
+                               .code = std::string(diagnostic_code(finding.code)),
+                               .source = "tarnu",
+                               .message = std::move(finding.message)};
+    if (finding.code == syntax::CheckCode::unused) diagnostic.tags = std::vector<lsp::DiagnosticTag>{lsp::kUnnecessary};
+    if (finding.related) {
+      diagnostic.relatedInformation = std::vector<lsp::DiagnosticRelatedInformation>{
+          {lsp::Location{uri, at.range(*finding.related)}, std::move(finding.related_message)}};
+    }
+    diagnostics.push_back(std::move(diagnostic));
+  }
+  return diagnostics;
+}
+
+// Runs after the change that stored `serial`: first every message already read gets its turn, so that of
+// several changes of one document queued together only the last one is diagnosed.
+asio::awaitable<void> Backend::publish_diagnostics(std::string uri, std::uint64_t serial) {
+  if (!offers(lsp::Feature::diagnostics) || options_.pull_diagnostics) co_return;
+  co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
+  lsp::PublishDiagnosticsParams params{.uri = {uri}};
+  {
+    auto reader = co_await documents_.read();
+    document::Document* document = reader.find(uri);
+    if (!document || document->serial() != serial) co_return;
+    params.version = document->version();
+    params.diagnostics = diagnose(*document, params.uri);
+  }
+  co_await client_.publish_diagnostics(std::move(params));
+}
+
+asio::awaitable<void> Backend::clear_diagnostics(std::string uri) {
+  if (!offers(lsp::Feature::diagnostics) || options_.pull_diagnostics) co_return;
+  // A named value rather than a temporary in the co_await: g++ 12 destroys such temporaries twice.
+  lsp::PublishDiagnosticsParams empty{.uri = {std::move(uri)}};
+  co_await client_.publish_diagnostics(std::move(empty));
+}
+
+asio::awaitable<lsp::Answer<lsp::DocumentDiagnosticReport>> Backend::diagnostic(lsp::DocumentDiagnosticParams params) {
+  if (!offers(lsp::Feature::diagnostics)) co_return lsp::Refusal::method_not_found();
+  auto reader = co_await documents_.read();
+  document::Document* document = reader.find(params.textDocument.uri.href);
+  if (!document) co_return lsp::DocumentDiagnosticReport{.kind = "full", .items = std::vector<lsp::Diagnostic>()};
+  std::string id = std::to_string(document->serial());
+  if (params.previousResultId == id) co_return lsp::DocumentDiagnosticReport{.kind = "unchanged", .resultId = id};
+  co_return lsp::DocumentDiagnosticReport{
+      .kind = "full", .resultId = std::move(id), .items = diagnose(*document, params.textDocument.uri)};
+}
+
+}  // namespace tarnu::server
