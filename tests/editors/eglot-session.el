@@ -69,6 +69,35 @@
     (tarnu-test-check-title "hover on a function added by the edit" (tarnu-test-hover "double_hash")
                             "# `double_hash` - User-Defined Function")
 
+    ;; Go to definition: from the call in main to the function's name.
+    (tarnu-test-goto "hash_preimage(witness")
+    (call-interactively #'xref-find-definitions)
+    (let ((here (point)))
+      (tarnu-test-goto "hash_preimage(preimage")
+      (tarnu-test-probe "xref finds the definition" (= here (point))
+                        (format "point %d, definition at %d" here (point))))
+
+    ;; Rename across the file: the parameter and its use.
+    (tarnu-test-goto "preimage: u256) -> u256 {")
+    (eglot-rename "secret")
+    (tarnu-test-probe "eglot-rename changes the declaration and its use"
+                      (and (save-excursion (goto-char (point-min)) (search-forward "hash_preimage(secret: u256)" nil t))
+                           (save-excursion (goto-char (point-min)) (search-forward "add_32(ctx, secret)" nil t))))
+
+    ;; A brace never closed is reported through Flymake, and the report goes once it is closed.
+    (let ((unclosed (lambda ()
+                      (cl-some (lambda (d) (string-match-p "never closed" (flymake-diagnostic-text d)))
+                               (flymake-diagnostics)))))
+      (goto-char (point-max))
+      (insert "\nfn broken() {\n")
+      (tarnu-test-run-idle-timers)
+      (tarnu-test-probe "Flymake shows the unclosed brace" (tarnu-test-wait-until unclosed)
+                        (format "%S" (mapcar #'flymake-diagnostic-text (flymake-diagnostics))))
+      (insert "}\n")
+      (tarnu-test-run-idle-timers)
+      (tarnu-test-probe "Flymake drops it once the brace is closed"
+                        (tarnu-test-wait-until (lambda () (not (funcall unclosed))))))
+
     (let ((pid (process-id (jsonrpc--process server)))
           (messages-before (length (tarnu-test-messages))))
       (unless (tarnu-test-probe "server pid known" (and pid (tarnu-test-running-p pid)) (format "pid %s" pid))

@@ -184,6 +184,44 @@ local function session()
   probe("edit reaches the server", wait_for_log("File changed: " .. uri), "waited for \"File changed: " .. uri .. "\"")
   check_hover(buf, "hover on a function added by the edit", "double_hash", "# `double_hash` - User-Defined Function")
 
+  -- Go to definition: from the call in main to the function's name.
+  local line, column = position_of(buf, "hash_preimage(witness")
+  vim.api.nvim_win_set_cursor(0, { line + 1, column })
+  vim.lsp.buf.definition()
+  local def_line, def_column = position_of(buf, "hash_preimage(preimage: u256)")
+  local moved = vim.wait(WAIT_MS, function()
+    local cursor = vim.api.nvim_win_get_cursor(0)
+    return cursor[1] == def_line + 1 and cursor[2] == def_column
+  end, 20)
+  probe("definition moves the cursor to the function", moved, vim.inspect(vim.api.nvim_win_get_cursor(0)))
+
+  -- Rename across the file: the parameter and its use.
+  line, column = position_of(buf, "preimage: u256) -> u256 {")
+  vim.api.nvim_win_set_cursor(0, { line + 1, column })
+  vim.lsp.buf.rename("secret")
+  local renamed = vim.wait(WAIT_MS, function()
+    local text = table.concat(vim.api.nvim_buf_get_lines(buf, 0, -1, false), "\n")
+    return text:find("fn hash_preimage(secret: u256)", 1, true) ~= nil
+      and text:find("sha_256_ctx_8_add_32(ctx, secret)", 1, true) ~= nil
+  end, 20)
+  probe("rename changes the declaration and its use", renamed)
+
+  -- A brace never closed is reported, and the report goes once it is closed.
+  local function unclosed()
+    for _, diagnostic in ipairs(vim.diagnostic.get(buf)) do
+      if diagnostic.message:find("never closed", 1, true) then
+        return true
+      end
+    end
+    return false
+  end
+  local last = vim.api.nvim_buf_line_count(buf)
+  vim.api.nvim_buf_set_lines(buf, last, last, false, { "fn broken() {" })
+  probe("an unclosed brace is reported", vim.wait(WAIT_MS, unclosed, 20),
+        vim.inspect(vim.tbl_map(function(d) return d.message end, vim.diagnostic.get(buf))))
+  vim.api.nvim_buf_set_lines(buf, last + 1, last + 1, false, { "}" })
+  probe("the report goes once the brace is closed", vim.wait(WAIT_MS, function() return not unclosed() end, 20))
+
   -- The editor's own stop: shutdown, then exit once shutdown has been answered without error.
   local client = tarnu_client(buf)
   local pid = server_pid(client)
