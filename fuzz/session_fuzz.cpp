@@ -5,7 +5,8 @@
 // Input: the first byte, then the bytes that follow initialize. If the first byte is odd, every line of the
 // rest is a message body that the harness frames, so that the fuzzer reaches the methods without having to
 // count bytes; otherwise the rest goes in as it is. Its next three bits set how many turns the loop gets
-// between two reads, so that the fuzzer also chooses how the reader and the work interleave.
+// between two reads, so that the fuzzer also chooses how the reader and the work interleave, and its fifth bit
+// turns every language feature on (with the client capabilities that change their answers' shapes).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -44,8 +45,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The initialize request, then, once it has been answered as an editor would wait for, the pieces of the
   // rest, one per read.
+  const bool features = data[0] & 0x10;
   std::vector<kit::Step> pieces{
-      {kit::frame(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"capabilities":{}}})"), 0}};
+      {kit::frame(features
+                      ? R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"capabilities":{)"
+                        R"("general":{"positionEncodings":["utf-8"]},"textDocument":{)"
+                        R"("documentSymbol":{"hierarchicalDocumentSymbolSupport":true},)"
+                        R"("definition":{"linkSupport":true},"completion":{"completionItem":{"snippetSupport":true}}},)"
+                        R"("workspace":{"workspaceEdit":{"documentChanges":true}}},)"
+                        R"("initializationOptions":{"features":"all"}}})"
+                      : R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"capabilities":{}}})"),
+       0}};
   if (data[0] & 1) {
     // one body per line, each framed and read on its own
     while (!rest.empty()) {

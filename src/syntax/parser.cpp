@@ -38,6 +38,9 @@ constexpr Stops kTypeListStops = stop(TokenKind::semicolon) | stop(TokenKind::eq
                                  stop(TokenKind::kw_let) | stop(TokenKind::fat_arrow);
 constexpr Stops kPatternListStops = stop(TokenKind::semicolon) | stop(TokenKind::equals) | stop(TokenKind::l_brace) |
                                     stop(TokenKind::kw_let) | stop(TokenKind::fat_arrow) | stop(TokenKind::colon);
+// Inside `Left(...)` a binder may carry its type: `Left(data: (u256, Signature))`.
+constexpr Stops kVariantListStops = stop(TokenKind::semicolon) | stop(TokenKind::equals) | stop(TokenKind::l_brace) |
+                                    stop(TokenKind::kw_let) | stop(TokenKind::fat_arrow);
 
 struct ListRules {
   TokenKind closer;
@@ -403,7 +406,13 @@ class Parser {
       if (variant && peek() == TokenKind::l_paren) {
         const auto inner_mark = mark_now();
         const std::uint32_t inner_first = pos_;
-        list({TokenKind::r_paren, kPatternListStops}, [this] { parse_pattern(); });
+        list({TokenKind::r_paren, kVariantListStops}, [this] {
+          parse_pattern();
+          if (peek() == TokenKind::colon) {
+            bump();
+            parse_type();
+          }
+        });
         finish(NodeKind::tuple_pattern, inner_mark, inner_first);
       }
       finish(variant ? NodeKind::variant_pattern : NodeKind::binding_pattern, mark, first);

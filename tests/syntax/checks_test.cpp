@@ -57,6 +57,19 @@ TEST(ChecksTest, ValidContractsHaveNoFindingButUnused) {
   const std::vector<std::string> contracts = documented_contracts();
   EXPECT_GT(contracts.size(), 30u);
   for (const std::string& contract : contracts) EXPECT_EQ(findings(contract, false), "") << contract;
+  // Forms the pages do not show but contracts write: match binders with their types, nested.
+  for (const char* contract : {
+           "fn f(w: Either<(u256, Signature), Signature>) {\n"
+           "    match w {\n"
+           "        Left(data: (u256, Signature)) => g(data),\n"
+           "        Right(sig: Signature) => h(sig),\n"
+           "    }\n"
+           "}\nfn g(d: (u256, Signature)) { let (_a, _b): (u256, Signature) = d; }\nfn h(_s: Signature) {}\n",
+           "fn f(m: Option<u256>) {\n    match m {\n        Some(x: u256) => { let _y: u256 = x; },\n"
+           "        None => (),\n    };\n}\n",
+       }) {
+    EXPECT_EQ(findings(contract), "") << contract;
+  }
 }
 
 struct BrokenCase {
