@@ -243,7 +243,11 @@ def typing_all(server, plan):
                     URI, typing_at.line, typing_at.column + n), check_any)
             else:
                 complete(session, URI, typing_at.line, typing_at.column + n)
-            hover(session, server, URI, targets[n % len(targets)], record=not server.strict)
+            target = targets[n % len(targets)]
+            # With the features on, a hover resolves the word under the cursor (`param` in `param::X`), so its
+            # page is not checked against the plain hover's title.
+            session.request("textDocument/hover", scenarios.hover_params(URI, target.line, target.character),
+                            scenarios.hover_check(None), record=not server.strict)
             session.wait_replies()
             if not server.strict:
                 arrivals.append(session.latencies[-1])

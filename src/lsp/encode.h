@@ -78,6 +78,11 @@ template <class Json, class T> Json encode(const T& value) {
 
 template <class T> void write_text(std::string& out, const T& value);
 
+template <class T> struct IsIntegerList : std::false_type {};
+template <class N>
+requires(std::is_integral_v<N> && !std::is_same_v<N, bool>) struct IsIntegerList<std::vector<N>> : std::true_type {
+};
+
 template <class T> bool is_absent(const T& value) {
   if constexpr (IsOptional<T>::value || IsSharedPtr<T>::value) {
     return !value;
@@ -145,8 +150,20 @@ template <class T> void write_text(std::string& out, const T& value) {
     } else {
       out += "null";
     }
+  } else if constexpr (IsIntegerList<T>::value) {
+    // Numbers by the hundred thousand (semantic tokens): written in place, room made once.
+    const std::size_t start = out.size();
+    out.resize(start + value.size() * 21 + 2);
+    char* at = out.data() + start;
+    char* const end = out.data() + out.size();
+    *at++ = '[';
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (i) *at++ = ',';
+      at = std::to_chars(at, end, value[i]).ptr;
+    }
+    *at++ = ']';
+    out.resize(static_cast<std::size_t>(at - out.data()));
   } else if constexpr (IsVector<T>::value || IsFixedArray<T>::value) {
-    if constexpr (std::is_integral_v<typename T::value_type>) out.reserve(out.size() + value.size() * 4 + 2);
     out += '[';
     bool first = true;
     for (const auto& element : value) {

@@ -102,6 +102,9 @@ std::optional<hover::Page> Backend::scoped_page(document::Document& document, co
   const auto index = names.at(offset);
   if (!index) {
     if (auto page = docs::get_doc(word.text)) return hover::Page(*page);
+    std::string prefix(word.text);
+    prefix += "::";
+    if (auto page = docs::get_doc(prefix)) return hover::Page(*page);  // `witness` with no `mod witness`
     return std::nullopt;
   }
   switch (names.declarations()[*index].kind) {
@@ -109,7 +112,13 @@ std::optional<hover::Page> Backend::scoped_page(document::Document& document, co
     case syntax::DeclarationKind::let_binding:
     case syntax::DeclarationKind::match_binder: return hover::Page(local_page(names, *index));
     case syntax::DeclarationKind::type_alias: return hover::Page(type_alias_page(names, *index));
-    case syntax::DeclarationKind::module: return reference_page(word.text);
+    case syntax::DeclarationKind::module: {
+      // The reference knows the conventional modules by their prefix: `witness::`, `param::`.
+      std::string prefix(word.text);
+      prefix += "::";
+      if (auto page = docs::get_doc(prefix)) return hover::Page(*page);
+      return reference_page(word.text);
+    }
     case syntax::DeclarationKind::function:
     case syntax::DeclarationKind::constant:
     case syntax::DeclarationKind::module_constant: break;

@@ -1,6 +1,7 @@
 #include "syntax/line_index.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tarnu::syntax {
 
@@ -34,11 +35,26 @@ std::size_t character_length(const char* p, const char* end) noexcept {
 }
 
 LineIndex::LineIndex(std::string_view text) : text_(text) {
+  starts_.reserve(text.size() / 32 + 1);
   starts_.push_back(0);
   const char* data = text.data();
   const std::size_t size = text.size();
   bool ascii = true;
-  for (std::size_t i = 0; i < size; ++i) {
+  std::size_t i = 0;
+  while (i < size) {
+    // Eight bytes at a time while none of them can end a line or leave ASCII: no byte >= 0x80 and none
+    // below 0x0E (which holds "\n" and "\r"), the usual case for the bytes of a line.
+    if (i + 8 <= size) {
+      std::uint64_t word;
+      std::memcpy(&word, data + i, 8);
+      constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+      if (((word - ones * 0x0E) | word) & highs) {
+        // some byte is below 0x0E or at least 0x80: look at them one by one
+      } else {
+        i += 8;
+        continue;
+      }
+    }
     const char c = data[i];
     if (c == '\n') {
       starts_.push_back(i + 1);
@@ -52,6 +68,7 @@ LineIndex::LineIndex(std::string_view text) : text_(text) {
     } else if (static_cast<unsigned char>(c) >= 0x80) {
       ascii = false;
     }
+    ++i;
   }
   ascii_.push_back(ascii);
 }
