@@ -7,10 +7,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string_view>
-
-#include "support/find_text.h"
 
 namespace tarnu::hover {
 
@@ -73,12 +72,12 @@ class LinesAbove {
 // Line number `index` of `text`, or nothing when the text has no such line.
 inline std::optional<std::string_view> line_at(std::string_view text, std::size_t index) {
   std::size_t start = 0;
-  if (index > 0) {
-    const std::size_t feed = support::find_nth(text, '\n', index);
-    if (feed == std::string_view::npos) {
+  for (std::size_t line = 0; line < index; ++line) {
+    const void* feed = std::memchr(text.data() + start, '\n', text.size() - start);
+    if (feed == nullptr) {
       return std::nullopt;
     }
-    start = feed + 1;
+    start = static_cast<std::size_t>(static_cast<const char*>(feed) - text.data()) + 1;
   }
   Lines rest(text.substr(start));
   return rest.next();

@@ -6,7 +6,6 @@
 
 #include "hover/doc_comment.h"
 #include "hover/lines.h"
-#include "support/find_text.h"
 #include "support/unicode.h"
 
 namespace tarnu::hover {
@@ -205,7 +204,7 @@ std::optional<std::string> find_user_definition(std::string_view text, std::stri
   std::string_view constant_line;
   std::size_t from = 0;  // where the lines not yet judged begin
   while (from < size) {
-    const std::size_t at = support::find_text(text, word, from);
+    const std::size_t at = text.find(word, from);
     if (at == std::string_view::npos) break;
     const std::size_t before = at > from ? text.rfind('\n', at - 1) : std::string_view::npos;
     const std::size_t start = before == std::string_view::npos || before < from ? from : before + 1;

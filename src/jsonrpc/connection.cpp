@@ -12,7 +12,6 @@
 #include <asio/use_awaitable.hpp>
 
 #include "jsonrpc/framing.h"
-#include "jsonrpc/json_reader_strings.h"
 
 namespace tarnu::jsonrpc {
 namespace {
@@ -73,26 +72,15 @@ class Connection {
   std::exception_ptr fault_;
 };
 
-// Bodies from this length on have their long literals decoded while they arrive.
-constexpr std::uint64_t predecode_from = 1 << 20;
-
 asio::awaitable<void> Connection::read_loop() {
   FrameReader frames;
-  std::optional<LiteralPredecoder> predecoder;
   std::optional<Error> failure;
   for (;;) {
     std::string_view body;
     auto status = frames.next(body);
     if (status == FrameReader::Status::body) {
       if (body.empty()) continue;  // an empty body carries no message
-      auto decoded = [body, &predecoder] {
-        if (predecoder) (void)predecoder->advance(body);  // the literals it has begun, finished: no cut, whole
-        // Nothing reads a body again once it is decoded (the next prepare() reuses its room), so a long
-        // document's literal can be given back as its text is copied out of it.
-        ReadOnceInput once(body, predecoder ? &*predecoder : nullptr);
-        return decode_message(body);
-      }();
-      predecoder.reset();
+      auto decoded = decode_message(body);
       if (auto* error = std::get_if<Error>(&decoded)) {
         failure = std::move(*error);
         break;
@@ -112,12 +100,6 @@ asio::awaitable<void> Connection::read_loop() {
       break;
     }
     if (output_broken_) break;
-    // What has arrived of a large body is decoded while the rest is on its way, and what the reader would
-    // give back of it is cut out, so that its buffer holds little more than a read.
-    if (auto length = frames.arriving_length(); length && (predecoder || *length >= predecode_from)) {
-      if (!predecoder) predecoder.emplace(static_cast<std::size_t>(*length), params_tree_depth);
-      while (auto cut = predecoder->advance(frames.arrived())) frames.cut(cut->at, cut->count);
-    }
     // Every message of the last read has been dispatched. When the next read will wait, the work they
     // brought starts now rather than from the runner, a turn of the loop later.
     if (source_.drained()) start_ready();

@@ -77,13 +77,6 @@ std::span<char> FrameReader::prepare() {
 
 void FrameReader::commit(std::size_t count) { end_ += count; }
 
-void FrameReader::cut(std::size_t at, std::size_t count) {
-  char* const from = buffer_.get() + begin_ + at;
-  std::memmove(from, from + count, end_ - (begin_ + at + count));
-  end_ -= count;
-  *length_ -= count;
-}
-
 FrameReader::Status FrameReader::next(std::string_view& body) {
   if (!length_) {
     auto status = parse_header();

@@ -80,14 +80,7 @@ bool Reader::read(ParsedJson& out) {
     if (text_member_ && open_.size() == 1)
       member_start_ = open_.back()->is_object() && key_ == text_member_->name ? p_ : nullptr;
     char c = *p_;
-    bool too_deep = (c == '{' || c == '[') && member_start_ && open_.size() > text_member_->depth;
-    if (too_deep && ReadOnceInput::given_back_after(member_start_)) {
-      // A long string of the member has been read already, and its input given back: the member cannot be
-      // read again as text, so it stays a tree, however deep.
-      too_deep = false;
-      text_member_.reset();
-      member_start_ = nullptr;
-    }
+    const bool too_deep = (c == '{' || c == '[') && member_start_ && open_.size() > text_member_->depth;
     if (too_deep) {
       // Too deep for a tree: what was read of the member goes, and its text is checked from the start.
       if (open_.size() > 1) {
@@ -140,8 +133,6 @@ bool Reader::read(ParsedJson& out) {
 
 // Checks one value as `read` would read it, building nothing: the stack holds a bit a level.
 bool Reader::skip_value() {
-  // The text checked here is kept as it is, so none of its input may be given back while reading it.
-  ReadOnceInput keep_input({});
   std::vector<bool> objects;  // for each container not yet closed, whether it is an object
   std::string scratch;
   json scalar;

@@ -173,8 +173,6 @@ std::optional<Call> DirectReader::read() {
 
 std::optional<Call> decode_call_direct(std::string_view body) {
   if (body.size() > direct_body_limit) return std::nullopt;
-  // Whatever is read here may have to be read again by the generic decoder, so none of it is given back.
-  ReadOnceInput keep_input({});
   return DirectReader(body).read();
 }
 

@@ -290,28 +290,5 @@ TEST(DecodeMessage, PlainCallsAreReadDirectly) {
   EXPECT_EQ(call->method, "textDocument/hover");
 }
 
-// The connection decodes each body inside a ReadOnceInput, which gives back the input of long strings as
-// they are read. Params that are both deep and hold a long string must still decode as they do outside it,
-// whichever comes first: the long string (its input is gone before the depth shows) or the nesting.
-TEST(DecodeMessage, DeepParamsWithALongStringDecodeAsWithoutGivingBack) {
-  const std::string long_text(3 << 20, 'x');
-  for (const std::string& params : {R"({"a":")" + long_text + R"(","b":)" + nested_arrays(70) + "}",
-                                    R"({"b":)" + nested_arrays(70) + R"(,"a":")" + long_text + R"("})",
-                                    "[" + nested_arrays(70) + R"(,")" + long_text + R"("])"}) {
-    const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"m","params":)" + params + "}";
-    auto expected = decode_message(body);
-    std::string input = body;  // what the connection's buffer holds, given back as it is read
-    Decoded given_back;
-    {
-      ReadOnceInput once(input);
-      given_back = decode_message(input);
-    }
-    ASSERT_TRUE(std::holds_alternative<Call>(expected));
-    ASSERT_TRUE(std::holds_alternative<Call>(given_back)) << params.substr(0, 20);
-    EXPECT_EQ(std::get<Call>(given_back).params->compact_text(), std::get<Call>(expected).params->compact_text())
-        << params.substr(0, 20);
-  }
-}
-
 }  // namespace
 }  // namespace tarnu::jsonrpc
