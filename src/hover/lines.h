@@ -71,8 +71,24 @@ class LinesAbove {
 
 // Line number `index` of `text`, or nothing when the text has no such line.
 inline std::optional<std::string_view> line_at(std::string_view text, std::size_t index) {
+  // Whole chunks are counted, and only the chunk where the count runs out is searched feed by feed. A chunk
+  // of 255 bytes fits a one-byte counter, so the compiler's vector loop adds sixteen bytes to sixteen
+  // counters per instruction instead of widening each to 64 bits, as std::count's does.
+  constexpr std::size_t kChunk = 255;
   std::size_t start = 0;
-  for (std::size_t line = 0; line < index; ++line) {
+  std::size_t left = index;
+  while (left > 0 && text.size() - start > kChunk) {
+    unsigned char feeds = 0;
+    for (std::size_t i = 0; i < kChunk; ++i) {
+      feeds += text[start + i] == '\n' ? 1 : 0;
+    }
+    if (feeds >= left) {
+      break;
+    }
+    left -= feeds;
+    start += kChunk;
+  }
+  for (; left > 0; --left) {
     const void* feed = std::memchr(text.data() + start, '\n', text.size() - start);
     if (feed == nullptr) {
       return std::nullopt;
