@@ -25,8 +25,9 @@ constexpr std::size_t replies_between_writes = 1024;
 Outbound::Outbound(std::size_t notification_capacity)
     : replies_(replies_between_writes, writer_wakeup_), notifications_(notification_capacity, writer_wakeup_) {}
 
-asio::awaitable<bool> Outbound::notify(std::string message) {
-  co_return co_await notifications_.push(std::move(message));
+// Not a coroutine: the text is written before this returns, so the arguments need not outlive the wait.
+asio::awaitable<bool> Outbound::notify(std::string_view method, const json& params) {
+  return notifications_.push(encode_notification(method, params));
 }
 
 class Connection {
@@ -53,7 +54,7 @@ class Connection {
   asio::awaitable<void> write_loop();
   void start_ready();
   void start(WorkItem item);
-  asio::awaitable<void> perform(asio::awaitable<std::optional<std::string>> task);
+  asio::awaitable<void> perform(asio::awaitable<std::optional<Reply>> task);
   void finished_one();
   asio::awaitable<void> deliver(std::string reply);
   asio::awaitable<void> flush(std::string& out);
@@ -159,19 +160,19 @@ void Connection::start(WorkItem item) {
 
 // Runs a work item and hands its reply over as soon as it is made, within the same turn of the loop: a
 // completion handler would be one turn later.
-asio::awaitable<void> Connection::perform(asio::awaitable<std::optional<std::string>> task) {
-  std::optional<std::string> reply;
+asio::awaitable<void> Connection::perform(asio::awaitable<std::optional<Reply>> task) {
+  std::optional<std::string> text;
   try {
-    reply = co_await std::move(task);
+    if (auto reply = co_await std::move(task)) text = encode_reply(*reply);
   } catch (...) {
     if (!fault_) fault_ = std::current_exception();
   }
   // The reply joins the writer's queue at once unless the writer is busy writing; then it waits its turn in
   // a coroutine of its own, as waiting here could be cut short by the item's cancellation and lose it.
-  if (!reply || outbound_.replies_.try_push(*reply)) {
+  if (!text || outbound_.replies_.try_push(*text)) {
     finished_one();
   } else {
-    asio::co_spawn(executor_, deliver(std::move(*reply)), asio::detached);
+    asio::co_spawn(executor_, deliver(std::move(*text)), asio::detached);
   }
 }
 

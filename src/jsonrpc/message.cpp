@@ -162,15 +162,24 @@ std::string encode_result(const Id& id, const json& result) {
   return out;
 }
 
-std::string encode_result(const Id& id, const ResultText& result) {
+std::string encode_reply(const Reply& reply) {
+  if (const auto* error = std::get_if<Error>(&reply.outcome)) return encode_error(reply.id, *error);
+  if (const auto* value = std::get_if<json>(&reply.outcome)) {
+    try {
+      return encode_result(reply.id, *value);
+    } catch (const JsonWriteError& failure) {
+      return encode_error(reply.id, Error{codes::internal_error, failure.what(), std::nullopt});
+    }
+  }
   constexpr std::string_view head = R"({"jsonrpc":"2.0","result":)";
   constexpr std::string_view tail = R"(,"id":)";
+  const std::string_view result = std::get<ResultText>(reply.outcome).text();
   std::string out;
-  out.reserve(head.size() + result.text().size() + tail.size() + 24);
+  out.reserve(head.size() + result.size() + tail.size() + 24);
   out += head;
-  out += result.text();
+  out += result;
   out += tail;
-  write_id(out, id);
+  write_id(out, reply.id);
   out += '}';
   return out;
 }

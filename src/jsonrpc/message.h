@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,23 +96,35 @@ Error invalid_request();
 using Decoded = std::variant<Call, Response, Error>;
 Decoded decode_message(std::string_view body, std::size_t tree_depth = params_tree_depth);
 
-// The JSON text of a result, encoded ahead of its reply (compact, as write_json writes it): made for one
-// reply, or shared, immutable, by every reply that carries the same constant result.
+// A result's JSON text written ahead of its reply (compact, as write_json writes it): made for one reply, or
+// a constant written once, which the writer of the result keeps for as long as the thread runs.
 class ResultText {
  public:
-  explicit ResultText(std::string text) : owned_(std::move(text)) {}
-  explicit ResultText(std::shared_ptr<const std::string> shared) : shared_(std::move(shared)) {}
+  explicit ResultText(std::string text) : text_(std::move(text)) {}
+  static ResultText constant(std::string_view text) { return ResultText(text); }
 
-  std::string_view text() const { return shared_ ? std::string_view(*shared_) : std::string_view(owned_); }
+  std::string_view text() const {
+    return std::visit([](const auto& text) { return std::string_view(text); }, text_);
+  }
 
  private:
-  std::string owned_;
-  std::shared_ptr<const std::string> shared_;
+  explicit ResultText(std::string_view text) : text_(text) {}
+  std::variant<std::string, std::string_view> text_;
 };
 
-// Message texts in the member order the protocol's peers expect.
+// What a request comes to: its result, as a value or as text already written, or an error.
+using Outcome = std::variant<json, Error, ResultText>;
+
+// The reply to a request: the connection writes it.
+struct Reply {
+  Id id;
+  Outcome outcome;
+};
+
+// Message texts in the member order the protocol's peers expect. A result value that JSON cannot hold (a
+// string that is not UTF-8) is answered with an InternalError instead.
+std::string encode_reply(const Reply& reply);
 std::string encode_result(const Id& id, const json& result);
-std::string encode_result(const Id& id, const ResultText& result);
 std::string encode_error(const Id& id, const Error& error);
 std::string encode_notification(std::string_view method, const json& params);
 

@@ -41,7 +41,7 @@ class EchoHandler final : public MessageHandler {
   int held = 0;
 
  private:
-  asio::awaitable<std::optional<std::string>> work(Call call) {
+  asio::awaitable<std::optional<Reply>> work(Call call) {
     ++running;
     most_running = std::max(most_running, running);
     if (call.method == "hold") {
@@ -50,7 +50,7 @@ class EchoHandler final : public MessageHandler {
     }
     --running;
     if (!call.id) co_return std::nullopt;
-    co_return encode_result(*call.id, json(call.method));
+    co_return Reply{*call.id, json(call.method)};
   }
 };
 
@@ -211,7 +211,7 @@ TEST(Connection, NotificationsGoOutBetweenReplies) {
   kit::MemorySink sink;
   EchoHandler handler;
   Outbound outbound;
-  asio::co_spawn(loop, outbound.notify(encode_notification("n", json::object())), [](std::exception_ptr, bool) {});
+  asio::co_spawn(loop, outbound.notify("n", json::object()), [](std::exception_ptr, bool) {});
   spawn_connection(loop, source, sink, handler, outbound);
   loop.run();
   EXPECT_NE(sink.bytes().find(R"("method":"n")"), std::string::npos);
@@ -230,9 +230,9 @@ class TextKeeper final : public MessageHandler {
   std::vector<std::string> texts;
 
  private:
-  static asio::awaitable<std::optional<std::string>> reply(Call call) {
+  static asio::awaitable<std::optional<Reply>> reply(Call call) {
     if (!call.id) co_return std::nullopt;
-    co_return encode_result(*call.id, json(call.method));
+    co_return Reply{*call.id, json(call.method)};
   }
 };
 

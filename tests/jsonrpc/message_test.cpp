@@ -92,6 +92,14 @@ TEST(EncodeMessages, MembersComeInTheProtocolsOrder) {
             R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"Method not found","data":"a/b"},"id":"x"})");
   EXPECT_EQ(encode_notification("window/logMessage", json{{"type", 3}, {"message", "m"}}),
             R"({"jsonrpc":"2.0","method":"window/logMessage","params":{"message":"m","type":3}})");
+  // A reply: the result as a value or as text, or the error; a value JSON cannot hold is an InternalError.
+  EXPECT_EQ(encode_reply({Id{std::int64_t{4}}, json{{"b", 1}, {"a", 2}}}),
+            encode_result(Id{std::int64_t{4}}, json{{"b", 1}, {"a", 2}}));
+  EXPECT_EQ(encode_reply({Id{nullptr}, ResultText::constant(R"({"a":2})")}),
+            R"({"jsonrpc":"2.0","result":{"a":2},"id":null})");
+  EXPECT_EQ(encode_reply({Id{std::string("x")}, errors::parse()}), encode_error(Id{std::string("x")}, errors::parse()));
+  EXPECT_EQ(encode_reply({Id{std::int64_t{1}}, json("\xff")}),
+            R"({"jsonrpc":"2.0","error":{"code":-32603,"message":"string is not valid UTF-8"},"id":1})");
 }
 
 // Texts on which writing from the text could part from writing the tree read from it: numbers as the reader
