@@ -1,7 +1,7 @@
 // Reads one JSON text (RFC 8259) into a value tree.
 //
-// Written for message bodies, which may hold whole documents: a string is copied once, straight from the
-// input into its value, and nesting is kept on a heap stack, so no input can exhaust the thread's stack.
+// Written for message bodies, which may hold whole documents: a string is decoded a chunk at a time and
+// appended to its value, and nesting is kept on a heap stack, so no input can exhaust the thread's stack.
 #pragma once
 
 #include <optional>

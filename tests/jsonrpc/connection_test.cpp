@@ -237,9 +237,8 @@ class TextKeeper final : public MessageHandler {
 };
 
 TEST(Connection, TextsOfManyMiBArriveWholeWithTheMessagesAroundThem) {
-  // The body of a long text is given back to the system as the text is copied out of it, or cut out of the
-  // reader's buffer while the body arrives in reads (as through a pipe) and its text is decoded ahead: what
-  // follows it in the same body and in the same reads must be untouched.
+  // A body of several MiB arrives in reads of any size (as through a pipe), and its text is decoded in
+  // chunks once it is whole: what follows it in the same body and in the same reads must be untouched.
   std::string text, literal;
   for (int line = 0; text.size() < (5u << 20); ++line) {
     text += "let x_" + std::to_string(line) + " = \"\xc3\xa9\";\n";
