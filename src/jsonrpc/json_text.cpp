@@ -1,14 +1,8 @@
 #include "jsonrpc/json_text.h"
 
-#include <algorithm>
-#include <bit>
 #include <charconv>
-#include <utility>
+#include <cmath>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <nlohmann/json.hpp>
 
@@ -19,22 +13,9 @@ namespace {
 
 bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
-// Where the first byte at or after `i` that a JSON string cannot hold as it is lies, or the text's size:
-// sixteen bytes at a time, for pages of Markdown whose lines run some tens of bytes between escapes.
+// Where the first byte at or after `i` that a JSON string cannot hold as it is lies, or the text's size. The
+// strings written are short (hover pages of a few KB, names, log messages): a byte loop.
 std::size_t next_to_escape(std::string_view text, std::size_t i) {
-#if defined(__SSE2__)
-  const __m128i controls_end = _mm_set1_epi8(0x1f);
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  for (; text.size() - i >= 16; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, controls_end), bytes);  // bytes up to 0x1f
-    const __m128i special =
-        _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(special));
-    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
-  }
-#endif
   while (i < text.size() && !needs_escape(static_cast<unsigned char>(text[i]))) ++i;
   return i;
 }
