@@ -1,6 +1,7 @@
 // One JSON-RPC connection over a byte source and sink: a reader that frames, decodes and dispatches
-// messages in arrival order, a work runner that keeps a few work items in progress, and a writer that
-// frames replies and notifications onto the sink. It knows nothing of the methods; a MessageHandler does.
+// messages in arrival order, a work runner that keeps a few work items in progress and writes the reply each
+// one yields, and a writer that frames replies and notifications onto the sink. It knows nothing of the
+// methods; a MessageHandler does.
 #pragma once
 
 #include <cstddef>
