@@ -70,7 +70,6 @@ std::span<char> FrameReader::prepare() {
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == 0 && capacity_ > 64 * initial_size) resize(initial_size);  // give back what a large message needed
   if (capacity_ - end_ < min_read) resize(capacity_ * 2);
   return {buffer_.get() + end_, capacity_ - end_};
 }

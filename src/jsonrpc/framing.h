@@ -21,7 +21,9 @@ class FrameReader {
   FrameReader();
 
   // Room at the end of the buffer for the next read, after moving unread bytes to the front. The buffer
-  // grows only as bytes arrive: a length announced in a header never sizes it.
+  // grows only as bytes arrive: a length announced in a header never sizes it. It keeps its size for the
+  // messages that follow: giving it back after each large one would put an munmap of its pages between that
+  // message and the next, and the memory stays within what that message needed.
   std::span<char> prepare();
   void commit(std::size_t count);
 

@@ -10,7 +10,7 @@ namespace tarnu::jsonrpc {
 // contents, and no byte of it is written twice.
 const char* read_string_contents(const char* p, const char* end, std::string& out) {
   constexpr std::ptrdiff_t kChunk = 16 * 1024;
-  char chunk[kChunk + kBlock + 4];
+  char chunk[kChunk + kWideRoom + 4];
   out.clear();
   for (bool first = true;; first = false) {
     char* w = chunk;

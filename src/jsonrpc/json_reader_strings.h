@@ -1,7 +1,7 @@
 // Reading the contents of one JSON string literal: the characters between its quotes, escapes decoded.
 // Two readers that must agree on every input: the one the JSON reader uses, which looks at SSE2 blocks of
-// sixteen bytes and checks UTF-8 in the same pass (json_string_runs.h), and a byte loop, the reference it is
-// tested against.
+// sixteen and sixty-four bytes and checks UTF-8 in the same pass (json_string_runs.h), and a byte loop, the
+// reference it is tested against.
 #pragma once
 
 #include <string>

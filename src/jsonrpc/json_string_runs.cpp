@@ -17,8 +17,9 @@
 namespace tarnu::jsonrpc {
 namespace {
 
-// Sixteen bytes (kBlock) at a time: a mask of the bytes that need a closer look, then a jump to the first of
-// them. SSE2 is part of every x86-64; elsewhere the mask is made byte by byte.
+// Sixteen bytes at a time: a mask of the bytes that need a closer look, then a jump to the first of them.
+// SSE2 is part of every x86-64; elsewhere the mask is made byte by byte.
+constexpr std::ptrdiff_t kBlock = 16;
 
 #if defined(__SSE2__)
 // Bit i set when byte i is a quote, a backslash, a control character or not ASCII (the last are negative
@@ -40,6 +41,11 @@ unsigned special_mask(const char* p) {
   return mask;
 }
 #endif
+
+std::uint64_t wide_special_mask(const char* p) {
+  return std::uint64_t{special_mask(p)} | std::uint64_t{special_mask(p + 16)} << 16 |
+         std::uint64_t{special_mask(p + 32)} << 32 | std::uint64_t{special_mask(p + 48)} << 48;
+}
 
 bool read_hex4(const char*& p, const char* end, unsigned& code) {
   if (end - p < 4) return false;
@@ -118,6 +124,42 @@ constexpr auto kSimpleEscapes = [] {
   return table;
 }();
 
+// Sixty-four bytes at a time, for text whose escapes are one-character ones every line or so: all of a
+// block's special bytes are taken from one mask, so that where the next block is read never waits on where
+// the last escape was, and the one branch per escape is one that is always taken the same way. A wide block
+// is read only with kWideInput bytes of input left, and with kWideRoom bytes of room after `w`
+// (json_string_runs.h).
+constexpr std::ptrdiff_t kWideBlock = 64;
+static_assert(kWideInput == 2 * kWideBlock + 1 && kWideRoom == 2 * kWideBlock);
+
+// Decodes the wide block at `p` into `w` and gives true when it holds nothing but plain bytes and
+// one-character escapes (an escape may end one byte past it). Otherwise decodes the block up to its first
+// other special byte, leaves `p` on that byte and gives false.
+bool decode_wide_block(const char*& p, char*& w) {
+  std::uint64_t mask = wide_special_mask(p);
+  std::ptrdiff_t done = 0;  // bytes of the block decoded
+  while (mask != 0) {
+    const int at = std::countr_zero(mask);
+    const char decoded = p[at] == '\\' ? kSimpleEscapes[static_cast<unsigned char>(p[at + 1])] : 0;
+    std::memcpy(w, p + done, kWideBlock);  // the plain run before it, and bytes written over later
+    w += at - done;
+    if (decoded == 0) {
+      p += at;
+      return false;
+    }
+    *w++ = decoded;
+    done = at + 2;
+    mask = done >= kWideBlock ? 0 : mask & (~std::uint64_t{0} << done);
+  }
+  if (done < kWideBlock) {
+    std::memcpy(w, p + done, kWideBlock);
+    w += kWideBlock - done;
+    done = kWideBlock;
+  }
+  p += done;
+  return true;
+}
+
 }  // namespace
 
 Run decode_run(const char*& from, const char* end, char*& to, const char* limit) {
@@ -125,7 +167,9 @@ Run decode_run(const char*& from, const char* end, char*& to, const char* limit)
   char* w = to;
   Run run = Run::full;
   while (w < limit) {
-    if (end - p >= kBlock) {
+    if (end - p >= kWideInput) {
+      if (decode_wide_block(p, w)) continue;
+    } else if (end - p >= kBlock) {
       std::memcpy(w, p, kBlock);
       const unsigned mask = special_mask(p);
       if (mask == 0) {

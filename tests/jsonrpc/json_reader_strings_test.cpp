@@ -1,7 +1,7 @@
 // The string reader of the JSON reader against the byte loop it replaces, on literals made to land every
-// kind of byte at every place of a sixteen-byte block, with the input ending before, at and after the point
-// where whole blocks are no longer read, across the chunks that long contents are decoded in, and on what the
-// two must refuse alike.
+// kind of byte at every place of a sixteen-byte and of a sixty-four-byte block, with the input ending before,
+// at and after the point where the wider blocks are no longer read, across the chunks that long contents are
+// decoded in, and on what the two must refuse alike.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -72,7 +72,7 @@ TEST(StringContents, AgreesWithTheByteLoopWhereverTheSpecialByteFalls) {
 
 TEST(StringContents, AgreesWithTheByteLoopWhenEscapesCrowdABlock) {
   // Several escapes in one block, escapes that straddle two blocks, and runs that end a byte before or
-  // after a block does.
+  // after a block does, for blocks of sixteen and of sixty-four bytes.
   const std::vector<std::string> units = {"\\n",
                                           "x\\n",
                                           "ab\\t",
