@@ -16,7 +16,9 @@ void BM_CompletionReply(benchmark::State& state) {
     std::vector<lsp::CompletionItem> items;
     items.reserve(catalogue.size());
     for (const auto& entry : catalogue) items.push_back({std::string(entry.label), std::string(entry.detail)});
-    auto reply = jsonrpc::encode_result(jsonrpc::Id{std::int64_t{42}}, lsp::to_json(std::move(items)));
+    // A list made for each reply, so that its text is written each time rather than found already written.
+    auto list = std::make_shared<const std::vector<lsp::CompletionItem>>(std::move(items));
+    auto reply = jsonrpc::encode_reply({jsonrpc::Id{std::int64_t{42}}, lsp::result_text(list)});
     size = reply.size();
     benchmark::DoNotOptimize(reply);
   }

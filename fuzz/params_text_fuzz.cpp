@@ -41,14 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // In a message, params kept as text are accepted and refused exactly as when read whole.
   const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"m","params":)" + text + "}";
-  auto whole = jsonrpc::decode_message_generic(body, 1 << 20);
-  auto held = jsonrpc::decode_message_generic(body, 0);
+  auto whole = jsonrpc::decode_message(body, 1 << 20);
+  auto held = jsonrpc::decode_message(body, 0);
   if (whole.index() != held.index()) fail("a message decodes differently with its params held as text");
-  if (!parsed) return 0;
+  if (!parsed) {
+    if (jsonrpc::compact_json(text)) fail("text the reader refuses has a compact form");
+    return 0;
+  }
 
-  std::string from_text;
-  jsonrpc::write_json_text(from_text, text);
-  if (from_text != jsonrpc::to_json_text(parsed->value)) fail("writing the text differs from writing its tree");
+  const std::string from_text = jsonrpc::compact_json(text).value_or("");
+  if (from_text != jsonrpc::to_json_text(parsed->value)) fail("the compact text differs from writing its tree");
   auto* call = std::get_if<jsonrpc::Call>(&held);
   if (!call || !call->params) fail("a message with valid params is not a call with params");
   if (call->params->compact_text() != from_text) fail("params held as text write differently");

@@ -51,8 +51,10 @@ void fill_closed_standard_descriptors() {
 void serve_stdio() {
   fill_closed_standard_descriptors();
   // All connection work runs on this thread, in one event loop, which also waits on the standard streams
-  // when they are pipes or sockets; the workers stand by, and the blocking pool serves streams that are
-  // regular files or /dev/null.
+  // when they are pipes, sockets or terminals; the blocking pool serves streams that are regular files or
+  // /dev/null. The worker threads, one per available processor, carry no work: they are the scheduler's
+  // configuration that serve() promises, and making them here is the start-up check that the system gives
+  // us threads at all, a refusal (std::system_error) reaching Python as the module's fatal error.
   asio::io_context loop(1);
   asio::thread_pool workers(available_processors());
   support::BlockingPool blocking(blocking_threads);

@@ -7,10 +7,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string_view>
-
-#include "support/find_text.h"
 
 namespace tarnu::hover {
 
@@ -72,13 +71,29 @@ class LinesAbove {
 
 // Line number `index` of `text`, or nothing when the text has no such line.
 inline std::optional<std::string_view> line_at(std::string_view text, std::size_t index) {
+  // Whole chunks are counted, and only the chunk where the count runs out is searched feed by feed. A chunk
+  // of 255 bytes fits a one-byte counter, so the compiler's vector loop adds sixteen bytes to sixteen
+  // counters per instruction instead of widening each to 64 bits, as std::count's does.
+  constexpr std::size_t kChunk = 255;
   std::size_t start = 0;
-  if (index > 0) {
-    const std::size_t feed = support::find_nth(text, '\n', index);
-    if (feed == std::string_view::npos) {
+  std::size_t left = index;
+  while (left > 0 && text.size() - start > kChunk) {
+    unsigned char feeds = 0;
+    for (std::size_t i = 0; i < kChunk; ++i) {
+      feeds += text[start + i] == '\n' ? 1 : 0;
+    }
+    if (feeds >= left) {
+      break;
+    }
+    left -= feeds;
+    start += kChunk;
+  }
+  for (; left > 0; --left) {
+    const void* feed = std::memchr(text.data() + start, '\n', text.size() - start);
+    if (feed == nullptr) {
       return std::nullopt;
     }
-    start = feed + 1;
+    start = static_cast<std::size_t>(static_cast<const char*>(feed) - text.data()) + 1;
   }
   Lines rest(text.substr(start));
   return rest.next();

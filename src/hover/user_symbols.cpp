@@ -6,7 +6,6 @@
 
 #include "hover/doc_comment.h"
 #include "hover/lines.h"
-#include "support/find_text.h"
 #include "support/unicode.h"
 
 namespace tarnu::hover {
@@ -205,8 +204,11 @@ std::optional<std::string> find_user_definition(std::string_view text, std::stri
   std::string_view constant_line;
   std::size_t from = 0;  // where the lines not yet judged begin
   while (from < size) {
-    const std::size_t at = support::find_text(text, word, from);
-    if (at == std::string_view::npos) break;
+    // memmem rather than std::string_view::find, which calls memchr at every occurrence of the word's first
+    // letter: a common one makes that a call every few bytes.
+    const void* found = ::memmem(data + from, size - from, word.data(), word.size());
+    if (found == nullptr) break;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - data);
     const std::size_t before = at > from ? text.rfind('\n', at - 1) : std::string_view::npos;
     const std::size_t start = before == std::string_view::npos || before < from ? from : before + 1;
     const auto* feed = static_cast<const char*>(std::memchr(data + at, '\n', size - at));

@@ -12,7 +12,6 @@
 #include <asio/use_awaitable.hpp>
 
 #include "jsonrpc/framing.h"
-#include "jsonrpc/json_reader_strings.h"
 
 namespace tarnu::jsonrpc {
 namespace {
@@ -26,8 +25,9 @@ constexpr std::size_t replies_between_writes = 1024;
 Outbound::Outbound(std::size_t notification_capacity)
     : replies_(replies_between_writes, writer_wakeup_), notifications_(notification_capacity, writer_wakeup_) {}
 
-asio::awaitable<bool> Outbound::notify(std::string message) {
-  co_return co_await notifications_.push(std::move(message));
+// Not a coroutine: the text is written before this returns, so the arguments need not outlive the wait.
+asio::awaitable<bool> Outbound::notify(std::string_view method, const json& params) {
+  return notifications_.push(encode_notification(method, params));
 }
 
 class Connection {
@@ -54,7 +54,7 @@ class Connection {
   asio::awaitable<void> write_loop();
   void start_ready();
   void start(WorkItem item);
-  asio::awaitable<void> perform(asio::awaitable<std::optional<std::string>> task);
+  asio::awaitable<void> perform(asio::awaitable<std::optional<Reply>> task);
   void finished_one();
   asio::awaitable<void> deliver(std::string reply);
   asio::awaitable<void> flush(std::string& out);
@@ -73,26 +73,15 @@ class Connection {
   std::exception_ptr fault_;
 };
 
-// Bodies from this length on have their long literals decoded while they arrive.
-constexpr std::uint64_t predecode_from = 1 << 20;
-
 asio::awaitable<void> Connection::read_loop() {
   FrameReader frames;
-  std::optional<LiteralPredecoder> predecoder;
   std::optional<Error> failure;
   for (;;) {
     std::string_view body;
     auto status = frames.next(body);
     if (status == FrameReader::Status::body) {
       if (body.empty()) continue;  // an empty body carries no message
-      auto decoded = [body, &predecoder] {
-        if (predecoder) (void)predecoder->advance(body);  // the literals it has begun, finished: no cut, whole
-        // Nothing reads a body again once it is decoded (the next prepare() reuses its room), so a long
-        // document's literal can be given back as its text is copied out of it.
-        ReadOnceInput once(body, predecoder ? &*predecoder : nullptr);
-        return decode_message(body);
-      }();
-      predecoder.reset();
+      auto decoded = decode_message(body);
       if (auto* error = std::get_if<Error>(&decoded)) {
         failure = std::move(*error);
         break;
@@ -112,12 +101,6 @@ asio::awaitable<void> Connection::read_loop() {
       break;
     }
     if (output_broken_) break;
-    // What has arrived of a large body is decoded while the rest is on its way, and what the reader would
-    // give back of it is cut out, so that its buffer holds little more than a read.
-    if (auto length = frames.arriving_length(); length && (predecoder || *length >= predecode_from)) {
-      if (!predecoder) predecoder.emplace(static_cast<std::size_t>(*length), params_tree_depth);
-      while (auto cut = predecoder->advance(frames.arrived())) frames.cut(cut->at, cut->count);
-    }
     // Every message of the last read has been dispatched. When the next read will wait, the work they
     // brought starts now rather than from the runner, a turn of the loop later.
     if (source_.drained()) start_ready();
@@ -177,19 +160,19 @@ void Connection::start(WorkItem item) {
 
 // Runs a work item and hands its reply over as soon as it is made, within the same turn of the loop: a
 // completion handler would be one turn later.
-asio::awaitable<void> Connection::perform(asio::awaitable<std::optional<std::string>> task) {
-  std::optional<std::string> reply;
+asio::awaitable<void> Connection::perform(asio::awaitable<std::optional<Reply>> task) {
+  std::optional<std::string> text;
   try {
-    reply = co_await std::move(task);
+    if (auto reply = co_await std::move(task)) text = encode_reply(*reply);
   } catch (...) {
     if (!fault_) fault_ = std::current_exception();
   }
   // The reply joins the writer's queue at once unless the writer is busy writing; then it waits its turn in
   // a coroutine of its own, as waiting here could be cut short by the item's cancellation and lose it.
-  if (!reply || outbound_.replies_.try_push(*reply)) {
+  if (!text || outbound_.replies_.try_push(*text)) {
     finished_one();
   } else {
-    asio::co_spawn(executor_, deliver(std::move(*reply)), asio::detached);
+    asio::co_spawn(executor_, deliver(std::move(*text)), asio::detached);
   }
 }
 

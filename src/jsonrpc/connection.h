@@ -1,12 +1,13 @@
 // One JSON-RPC connection over a byte source and sink: a reader that frames, decodes and dispatches
-// messages in arrival order, a work runner that keeps a few work items in progress, and a writer that
-// frames replies and notifications onto the sink. It knows nothing of the methods; a MessageHandler does.
+// messages in arrival order, a work runner that keeps a few work items in progress and writes the reply each
+// one yields, and a writer that frames replies and notifications onto the sink. It knows nothing of the
+// methods; a MessageHandler does.
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <asio/awaitable.hpp>
 #include <asio/cancellation_signal.hpp>
@@ -18,11 +19,12 @@
 
 namespace tarnu::jsonrpc {
 
-// The work for one dispatched message: a task that yields the text of its reply, or nothing.
+// The work for one dispatched message: a task that yields its reply, or nothing, which the connection writes.
 struct WorkItem {
-  asio::awaitable<std::optional<std::string>> task;
-  // Emitting it cancels the task at its next waiting point; null for work that cannot be cancelled.
-  std::shared_ptr<asio::cancellation_signal> cancel;
+  asio::awaitable<std::optional<Reply>> task;
+  // Emitting it cancels the task at its next waiting point; null for work that cannot be cancelled. The
+  // handler keeps it alive for as long as the task.
+  asio::cancellation_signal* cancel = nullptr;
 };
 
 class MessageHandler {
@@ -40,9 +42,9 @@ class Outbound {
  public:
   explicit Outbound(std::size_t notification_capacity = 64);
 
-  // Queues the text of a notification, waiting while the queue is full. Returns false when it was
-  // dropped because the queue is closed.
-  asio::awaitable<bool> notify(std::string message);
+  // Queues a notification, waiting while the queue is full. Returns false when it was dropped because the
+  // queue is closed.
+  asio::awaitable<bool> notify(std::string_view method, const json& params);
 
   // Drops the notifications not yet written and every later one.
   void close_notifications() { notifications_.close(true); }

@@ -1,9 +1,11 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <optional>
 #include <system_error>
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <asio/posix/stream_descriptor.hpp>
@@ -15,27 +17,40 @@
 
 namespace tarnu::jsonrpc {
 
-// Readiness events for a non-blocking descriptor that the object does not own.
+// Readiness events for a descriptor of the process, through a non-blocking (O_NONBLOCK) descriptor. The flag
+// belongs to the open file description, not to the descriptor: on a pipe or socket it is set on the
+// process's own and put back when the object goes; a terminal is opened anew instead, because its
+// description is the shell's too, which would stay non-blocking were we killed before putting it back.
 class ReadinessWaiter {
  public:
   // Null for descriptors that readiness events cannot serve (regular files, /dev/null and other devices).
   static std::unique_ptr<ReadinessWaiter> attach(int fd, const asio::any_io_executor& executor) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) return nullptr;
-    const bool pollable =
-        S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || (S_ISCHR(status.st_mode) && ::isatty(fd) == 1);
-    if (!pollable) return nullptr;
     const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return nullptr;
+    if (flags < 0) return nullptr;
+    if (S_ISCHR(status.st_mode) && ::isatty(fd) == 1) {
+      char path[PATH_MAX];
+      if (::ttyname_r(fd, path, sizeof path) != 0) return nullptr;
+      const int own = ::open(path, (flags & O_ACCMODE) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (own < 0) return nullptr;
+      return std::unique_ptr<ReadinessWaiter>(new ReadinessWaiter(own, std::nullopt, executor));
+    }
+    if (!S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode)) return nullptr;
+    if (::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return nullptr;
     // A roomier pipe lets a large document arrive in fewer reads; the kernel may refuse, which costs nothing.
     if (S_ISFIFO(status.st_mode) && ::fcntl(fd, F_GETPIPE_SZ) < pipe_size) ::fcntl(fd, F_SETPIPE_SZ, pipe_size);
     return std::unique_ptr<ReadinessWaiter>(new ReadinessWaiter(fd, flags, executor));
   }
 
   ~ReadinessWaiter() {
-    descriptor_.release();  // the descriptor belongs to the process, not to us
-    ::fcntl(fd_, F_SETFL, saved_flags_);
+    if (!saved_flags_) return;  // a descriptor of our own, which the stream descriptor closes
+    descriptor_.release();      // the process's, which it keeps
+    ::fcntl(fd_, F_SETFL, *saved_flags_);
   }
+
+  // The non-blocking descriptor to read or write.
+  int fd() const { return fd_; }
 
   asio::awaitable<void> wait(asio::posix::descriptor_base::wait_type type) {
     std::error_code ignored;  // a cancelled wait simply returns; the caller looks again
@@ -47,11 +62,11 @@ class ReadinessWaiter {
  private:
   static constexpr int pipe_size = 1 << 20;
 
-  ReadinessWaiter(int fd, int saved_flags, const asio::any_io_executor& executor)
+  ReadinessWaiter(int fd, std::optional<int> saved_flags, const asio::any_io_executor& executor)
       : fd_(fd), saved_flags_(saved_flags), descriptor_(executor, fd) {}
 
   int fd_;
-  int saved_flags_;
+  std::optional<int> saved_flags_;  // the process's descriptor's flags; nothing for one of our own
   asio::posix::stream_descriptor descriptor_;
 };
 
@@ -111,7 +126,7 @@ asio::awaitable<std::size_t> FdSource::read_some(std::span<char> buffer) {
       co_await waiter_->wait(asio::posix::descriptor_base::wait_read);
       continue;
     }
-    ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+    ssize_t n = ::read(waiter_->fd(), buffer.data(), buffer.size());
     if (n >= 0) {
       drained_ = n > 0 && static_cast<std::size_t>(n) < buffer.size();
       co_return static_cast<std::size_t>(n);
@@ -165,7 +180,7 @@ asio::awaitable<void> FdSink::write_all(std::span<const char> bytes) {
   }
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    ssize_t n = ::write(waiter_->fd(), bytes.data() + done, bytes.size() - done);
     if (n >= 0) {
       done += static_cast<std::size_t>(n);
       continue;

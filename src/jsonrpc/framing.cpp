@@ -70,19 +70,11 @@ std::span<char> FrameReader::prepare() {
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == 0 && capacity_ > 64 * initial_size) resize(initial_size);  // give back what a large message needed
   if (capacity_ - end_ < min_read) resize(capacity_ * 2);
   return {buffer_.get() + end_, capacity_ - end_};
 }
 
 void FrameReader::commit(std::size_t count) { end_ += count; }
-
-void FrameReader::cut(std::size_t at, std::size_t count) {
-  char* const from = buffer_.get() + begin_ + at;
-  std::memmove(from, from + count, end_ - (begin_ + at + count));
-  end_ -= count;
-  *length_ -= count;
-}
 
 FrameReader::Status FrameReader::next(std::string_view& body) {
   if (!length_) {

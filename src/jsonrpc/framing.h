@@ -21,7 +21,9 @@ class FrameReader {
   FrameReader();
 
   // Room at the end of the buffer for the next read, after moving unread bytes to the front. The buffer
-  // grows only as bytes arrive: a length announced in a header never sizes it.
+  // grows only as bytes arrive: a length announced in a header never sizes it. It keeps its size for the
+  // messages that follow: giving it back after each large one would put an munmap of its pages between that
+  // message and the next, and the memory stays within what that message needed.
   std::span<char> prepare();
   void commit(std::size_t count);
 
@@ -31,17 +33,6 @@ class FrameReader {
 
   // Whether bytes of an unfinished message are waiting.
   bool has_partial() const { return length_.has_value() || begin_ != end_; }
-
-  // The length of the body whose header has been read while its bytes are still arriving, and those of them
-  // that have (valid until the next call of prepare()). Nothing between bodies, and while the next
-  // prepare() would move the body's bytes to the front of the buffer: once they are there, they stay at the
-  // same place from the body's start until it is whole.
-  std::optional<std::uint64_t> arriving_length() const { return begin_ == 0 ? length_ : std::nullopt; }
-  std::string_view arrived() const {
-    return {buffer_.get() + begin_, std::min<std::size_t>(end_ - begin_, length_.value_or(0))};
-  }
-  // Removes `count` arrived bytes of that body from `at` on: the body becomes that much shorter.
-  void cut(std::size_t at, std::size_t count);
 
  private:
   Status parse_header();

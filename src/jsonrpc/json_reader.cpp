@@ -1,15 +1,83 @@
 #include "jsonrpc/json_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 #include "jsonrpc/json_reader_strings.h"
+#include "jsonrpc/json_text.h"
 
 namespace tarnu::jsonrpc {
 namespace {
 
 using nlohmann::json;
+
+// Text written in pieces that can be relinked into another order: a list of ranges of one buffer, linked by
+// index. The last piece is open: what is appended to the buffer extends it, until cut() begins another.
+class Pieces {
+ public:
+  Pieces() { pieces_.push_back({0, kOpen, kNone}); }
+
+  std::string& text() { return text_; }
+  std::size_t last() const { return last_; }
+
+  // Appends `c` and gives the piece that holds it.
+  std::size_t write(char c) {
+    text_ += c;
+    return last_;
+  }
+
+  // Ends the last piece here: what comes next begins a piece of its own.
+  void cut() {
+    pieces_[last_].end = text_.size();
+    pieces_[last_].next = pieces_.size();
+    last_ = pieces_.size();
+    pieces_.push_back({text_.size(), kOpen, kNone});
+  }
+
+  // Links the members of an object, whose '{' is in piece `brace` and whose '}' begins piece `close`, in
+  // the order of the tree: sorted by name, the last of a repeated name kept. Each member's pieces begin with
+  // a comma, which the first one drops.
+  template <class Member> void link_members(std::size_t brace, std::size_t close, std::vector<Member>& members) {
+    std::vector<std::size_t> order(members.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return members[a].name < members[b].name; });
+    std::size_t previous = brace;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const Member& member = members[order[i]];
+      if (i + 1 < order.size() && members[order[i + 1]].name == member.name) continue;  // a later one wins
+      pieces_[previous].next = member.first;
+      if (previous == brace) ++pieces_[member.first].begin;  // its comma
+      previous = member.last;
+    }
+    pieces_[previous].next = close;
+  }
+
+  std::string join() {
+    if (pieces_.size() == 1) return std::move(text_);
+    std::string out;
+    out.reserve(text_.size());
+    for (std::size_t i = 0; i != kNone; i = pieces_[i].next) {
+      const Piece& piece = pieces_[i];
+      out.append(text_, piece.begin, (piece.end == kOpen ? text_.size() : piece.end) - piece.begin);
+    }
+    return out;
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kOpen = static_cast<std::size_t>(-1);
+  struct Piece {
+    std::size_t begin;
+    std::size_t end;   // kOpen while it is the last
+    std::size_t next;  // kNone for the last
+  };
+  std::string text_;
+  std::vector<Piece> pieces_;
+  std::size_t last_ = 0;
+};
 
 class Reader {
  public:
@@ -17,7 +85,7 @@ class Reader {
       : p_(text.data()), end_(text.data() + text.size()), text_member_(text_member) {}
 
   bool read(ParsedJson& out);
-  const char* skip() { return skip_value() ? p_ : nullptr; }
+  bool compact(std::string& out) { return compact_value(out) && (skip_whitespace(), p_ == end_); }
 
  private:
   void skip_whitespace() {
@@ -38,7 +106,7 @@ class Reader {
   bool read_number(json& out);
   bool read_literal(std::string_view word, json value, json& out);
   json* place(json&& value, ParsedJson& out);
-  bool skip_value();
+  bool compact_value(std::string& out);
 
   const char* p_;
   const char* end_;
@@ -80,14 +148,7 @@ bool Reader::read(ParsedJson& out) {
     if (text_member_ && open_.size() == 1)
       member_start_ = open_.back()->is_object() && key_ == text_member_->name ? p_ : nullptr;
     char c = *p_;
-    bool too_deep = (c == '{' || c == '[') && member_start_ && open_.size() > text_member_->depth;
-    if (too_deep && ReadOnceInput::given_back_after(member_start_)) {
-      // A long string of the member has been read already, and its input given back: the member cannot be
-      // read again as text, so it stays a tree, however deep.
-      too_deep = false;
-      text_member_.reset();
-      member_start_ = nullptr;
-    }
+    const bool too_deep = (c == '{' || c == '[') && member_start_ && open_.size() > text_member_->depth;
     if (too_deep) {
       // Too deep for a tree: what was read of the member goes, and its text is checked from the start.
       if (open_.size() > 1) {
@@ -97,8 +158,8 @@ bool Reader::read(ParsedJson& out) {
         place(json(), out);
       }
       p_ = member_start_;
-      if (!skip_value()) return false;
-      out.member_text = std::string_view(member_start_, static_cast<std::size_t>(p_ - member_start_));
+      out.member_text.emplace();
+      if (!compact_value(*out.member_text)) return false;
       member_start_ = nullptr;
     } else if (c == '{' || c == '[') {
       ++p_;
@@ -138,16 +199,35 @@ bool Reader::read(ParsedJson& out) {
   }
 }
 
-// Checks one value as `read` would read it, building nothing: the stack holds a bit a level.
-bool Reader::skip_value() {
-  // The text checked here is kept as it is, so none of its input may be given back while reading it.
-  ReadOnceInput keep_input({});
-  std::vector<bool> objects;  // for each container not yet closed, whether it is an object
-  std::string scratch;
+// Checks one value as `read` would read it and writes its compact form, as write_json writes the tree that
+// `read` would build, without building it: arrays nest at a few bytes a level. Members of an object are
+// written as they come, each as `,"name":value` in pieces of their own (Pieces); when the object closes,
+// the pieces are linked in the tree's order, sorted by name with the last of a repeated name kept, and the
+// first member's comma dropped. Relinking costs a step per member, however deep the members nest.
+bool Reader::compact_value(std::string& out) {
+  Pieces pieces;
+  struct Member {
+    std::string name;
+    std::size_t first;  // its first piece, which begins with its comma
+    std::size_t last;   // its last piece
+  };
+  struct OpenObject {
+    std::size_t brace;  // the piece that holds the '{'
+    std::vector<Member> members;
+  };
+  std::vector<bool> in_object;  // for each container not yet closed, whether it is an object: a bit a level
+  std::vector<OpenObject> objects;
+  std::string name;
   json scalar;
-  auto skip_key = [&] {
+  auto key = [&] {
     skip_whitespace();
-    return read_string(scratch) && consume(':');
+    if (!read_string(name) || !consume(':')) return false;
+    pieces.cut();
+    const std::size_t first = pieces.write(',');
+    write_json_string(pieces.text(), name);
+    pieces.write(':');
+    objects.back().members.push_back({std::move(name), first, 0});
+    return true;
   };
   for (;;) {
     skip_whitespace();
@@ -155,34 +235,55 @@ bool Reader::skip_value() {
     char c = *p_;
     if (c == '{' || c == '[') {
       ++p_;
-      objects.push_back(c == '{');
+      const std::size_t brace = pieces.write(c);
       if (consume(c == '{' ? '}' : ']')) {
-        objects.pop_back();
+        pieces.write(c == '{' ? '}' : ']');
       } else {
-        if (c == '{' && !skip_key()) return false;
+        in_object.push_back(c == '{');
+        if (c == '[') continue;
+        objects.push_back({brace, {}});
+        if (!key()) return false;
         continue;
       }
+    } else if (c == '"') {
+      if (!read_string(name)) return false;
+      write_json_string(pieces.text(), name);
     } else {
-      bool ok = c == '"'   ? read_string(scratch)
-                : c == 't' ? read_literal("true", json(true), scalar)
-                : c == 'f' ? read_literal("false", json(false), scalar)
-                : c == 'n' ? read_literal("null", json(nullptr), scalar)
-                           : read_number(scalar);
+      const bool ok = c == 't'   ? read_literal("true", json(true), scalar)
+                      : c == 'f' ? read_literal("false", json(false), scalar)
+                      : c == 'n' ? read_literal("null", json(nullptr), scalar)
+                                 : read_number(scalar);
       if (!ok) return false;
+      write_json(pieces.text(), scalar);  // numbers as the tree holds them
     }
     for (;;) {
-      if (objects.empty()) return true;
+      if (in_object.empty()) {
+        out = pieces.join();
+        return true;
+      }
+      const bool object = in_object.back();
+      if (object) objects.back().members.back().last = pieces.last();
       skip_whitespace();
       if (p_ == end_) return false;
-      bool object = objects.back();
       if (*p_ == ',') {
         ++p_;
-        if (object && !skip_key()) return false;
+        if (!object) {
+          pieces.write(',');
+        } else if (!key()) {
+          return false;
+        }
         break;
       }
       if (*p_ != (object ? '}' : ']')) return false;
       ++p_;
-      objects.pop_back();
+      if (object) {
+        pieces.cut();
+        pieces.link_members(objects.back().brace, pieces.write('}'), objects.back().members);
+        objects.pop_back();
+      } else {
+        pieces.write(']');
+      }
+      in_object.pop_back();
     }
   }
 }
@@ -263,8 +364,10 @@ std::optional<ParsedJson> read_json(std::string_view text, std::optional<TextMem
   return parsed;
 }
 
-const char* skip_json_value(const char* p, const char* end) {
-  return Reader(std::string_view(p, static_cast<std::size_t>(end - p)), std::nullopt).skip();
+std::optional<std::string> compact_json(std::string_view text) {
+  std::string out;
+  if (!Reader(text, std::nullopt).compact(out)) return std::nullopt;
+  return out;
 }
 
 }  // namespace tarnu::jsonrpc

@@ -1,7 +1,7 @@
 // Reads one JSON text (RFC 8259) into a value tree.
 //
-// Written for message bodies, which may hold whole documents: a string is copied once, straight from the
-// input into its value, and nesting is kept on a heap stack, so no input can exhaust the thread's stack.
+// Written for message bodies, which may hold whole documents: a string is decoded a chunk at a time and
+// appended to its value, and nesting is kept on a heap stack, so no input can exhaust the thread's stack.
 #pragma once
 
 #include <optional>
@@ -17,12 +17,13 @@ struct ParsedJson {
   nlohmann::json value;
   // Names that occur more than once in the outermost object (the later value is kept).
   std::vector<std::string> repeated_members;
-  // The text of the member named by TextMember, when it was kept as text (its place in `value` holds null).
-  std::optional<std::string_view> member_text;
+  // The member named by TextMember in compact form, when it was kept as text (its place in `value` holds
+  // null).
+  std::optional<std::string> member_text;
 };
 
-// A member of the outermost object that is kept as its text, checked but not read into the tree, once
-// its containers nest deeper than `depth`: a tree costs some seventy bytes a level, and a value nested
+// A member of the outermost object that is kept as its compact text (compact_json), not read into the tree,
+// once its containers nest deeper than `depth`: a tree costs some seventy bytes a level, and a value nested
 // millions deep is better answered from its text than held as one. Zero keeps every container as text.
 struct TextMember {
   std::string_view name;
@@ -32,9 +33,9 @@ struct TextMember {
 // Nothing when `text` is not exactly one JSON value (surrounding whitespace aside) or is not valid UTF-8.
 std::optional<ParsedJson> read_json(std::string_view text, std::optional<TextMember> text_member = std::nullopt);
 
-// Checks the one JSON value that starts at `p` (after any whitespace) as read_json would read it, building
-// nothing, and gives where it ends; null when no valid value starts there. Input is never given back while
-// it is checked, so whoever called can still read all of it again.
-const char* skip_json_value(const char* p, const char* end);
+// What write_json writes for the tree that read_json reads from `text` (members sorted by name, the last of a
+// repeated name kept, no whitespace), checked as read_json checks it but without building the tree: a
+// few bytes a level of nesting. Nothing where read_json gives nothing.
+std::optional<std::string> compact_json(std::string_view text);
 
 }  // namespace tarnu::jsonrpc

@@ -7,12 +7,11 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "jsonrpc/json_reader_strings.h"
 #include "support/utf8.h"
 
 namespace tarnu::jsonrpc {
@@ -161,93 +160,15 @@ bool decode_wide_block(const char*& p, char*& w) {
   return true;
 }
 
-#if defined(__x86_64__)
-// Whole blocks of sixty-four bytes, for processors with AVX-512 VBMI2, taken in a few instructions each
-// whatever the number of escapes in them: the characters escaped are replaced through a table and the
-// backslashes before them squeezed out (vpcompressb). A block qualifies when every special byte in it is a
-// backslash that begins a one-character escape or the character escaped. Gives false when the block at
-// `p` does not qualify; otherwise takes blocks while they do, `p` stays within `last` (whole blocks and an
-// escape ending one byte past them stay inside the input), `w` below `limit` and `p` before `stop`.
-__attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,popcnt"))) bool decode_simple_blocks(
-    const char*& from, char*& to, const char* last, const char* limit, const char* stop) {
-  const __m512i table_low = _mm512_loadu_si512(kSimpleEscapes.data());
-  const __m512i table_high = _mm512_loadu_si512(kSimpleEscapes.data() + 64);
-  const __m512i quote = _mm512_set1_epi8('"');
-  const __m512i backslash = _mm512_set1_epi8('\\');
-  const __m512i space = _mm512_set1_epi8(0x20);
-  constexpr std::uint64_t kEven = 0x5555555555555555;
-  const char* p = from;
-  char* w = to;
-  while (p <= last && w < limit && (stop == nullptr || p < stop)) {
-    const __m512i bytes = _mm512_loadu_si512(p);
-    const std::uint64_t backslashes = _mm512_cmpeq_epi8_mask(bytes, backslash);
-    const std::uint64_t not_ascii = _mm512_movepi8_mask(bytes);
-    const std::uint64_t others =
-        _mm512_cmpeq_epi8_mask(bytes, quote) | _mm512_cmplt_epu8_mask(bytes, space) | not_ascii;
-    // The characters escaped: in a run of backslashes every other one begins an escape, counting from the
-    // run's first. Runs that begin on an odd position are moved to even ones by an addition whose carries
-    // run through them; a carry out of the block means that its last byte begins an escape.
-    const std::uint64_t follows_backslash = backslashes << 1;
-    const std::uint64_t odd_starts = backslashes & ~kEven & ~follows_backslash;
-    std::uint64_t even_starts_carried = 0;
-    const bool last_escapes = __builtin_add_overflow(odd_starts, backslashes, &even_starts_carried);
-    const std::uint64_t escaped = (kEven ^ (even_starts_carried << 1)) & follows_backslash;
-    const std::uint64_t begins = escaped >> 1 | (last_escapes ? std::uint64_t{1} << 63 : 0);
-    const __m512i decoded = _mm512_permutex2var_epi8(table_low, bytes, table_high);
-    const std::uint64_t known = _mm512_test_epi8_mask(decoded, decoded) & ~not_ascii;
-    const char after = last_escapes ? kSimpleEscapes[static_cast<unsigned char>(p[64])] : 'x';
-    if ((others & ~escaped) != 0 || (escaped & ~known) != 0 || after == 0) break;
-    const __m512i replaced = _mm512_mask_blend_epi8(escaped, bytes, decoded);
-    _mm512_storeu_si512(w, _mm512_maskz_compress_epi8(~begins, replaced));
-    w += 64 - std::popcount(begins);
-    p += 64;
-    if (last_escapes) {
-      *w++ = after;
-      ++p;
-    }
-  }
-  const bool took = p != from;
-  from = p;
-  to = w;
-  return took;
-}
-
-bool has_simple_blocks() {
-  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                          __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
-  return has;
-}
-#endif
-
 }  // namespace
 
-Run decode_run(const char*& from, const char* end, char*& to, const char* limit, const char* stop,
-               StringBlocks blocks) {
+Run decode_run(const char*& from, const char* end, char*& to, const char* limit) {
   const char* p = from;  // locals, so that they can live in registers
   char* w = to;
   Run run = Run::full;
-#if defined(__x86_64__)
-  const bool wide_blocks = blocks == StringBlocks::widest && has_simple_blocks();
-  bool simple_blocks = false;
-#else
-  (void)blocks;
-#endif
   while (w < limit) {
-    if (stop != nullptr && p >= stop) {
-      run = Run::paused;
-      break;
-    }
     if (end - p >= kWideInput) {
-#if defined(__x86_64__)
-      if (simple_blocks && decode_simple_blocks(p, w, end - kWideInput, limit, stop)) continue;
-      // Only a literal that fills a first wide block is worth the wider ones: most end in their first.
-      if (decode_wide_block(p, w)) {
-        simple_blocks = wide_blocks;
-        continue;
-      }
-#else
       if (decode_wide_block(p, w)) continue;
-#endif
     } else if (end - p >= kBlock) {
       std::memcpy(w, p, kBlock);
       const unsigned mask = special_mask(p);

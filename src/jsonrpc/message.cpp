@@ -1,12 +1,9 @@
 #include "jsonrpc/message.h"
 
 #include <functional>
-#include <limits>
 
 #include "jsonrpc/json_reader.h"
-#include "jsonrpc/json_reader_strings.h"
 #include "jsonrpc/json_text.h"
-#include "jsonrpc/plain_json.h"
 
 namespace tarnu::jsonrpc {
 
@@ -53,16 +50,16 @@ bool is_error_object(const json& value) {
 
 }  // namespace
 
-Params Params::from_text(std::string text) {
+Params Params::from_text(std::string_view text) {
   auto begin = text.find_first_not_of(" \t\r\n");
-  auto end = text.find_last_not_of(" \t\r\n");
-  if (begin == std::string::npos || (text[begin] != '[' && text[begin] != '{')) {
+  if (begin == std::string_view::npos || (text[begin] != '[' && text[begin] != '{')) {
     auto parsed = read_json(text);  // a scalar costs no more as a tree
     return Params(parsed ? std::move(parsed->value) : json());
   }
-  // Trimmed in place: the text of deeply nested params may be many MiB, and one copy is enough.
-  text.erase(end + 1);
-  text.erase(0, begin);
+  return from_compact_text(compact_json(text).value_or("null"));
+}
+
+Params Params::from_compact_text(std::string text) {
   Params params;
   params.text_ = std::move(text);
   return params;
@@ -74,17 +71,13 @@ bool Params::is_object() const { return tree_ ? tree_->is_object() : text_.front
 
 bool Params::is_empty_container() const {
   if (tree_) return (tree_->is_object() || tree_->is_array()) && tree_->empty();
-  auto next = text_.find_first_not_of(" \t\r\n", 1);
-  return text_[next] == ']' || text_[next] == '}';
+  return text_.size() == 2;  // "[]" or "{}"
 }
 
 std::string Params::compact_text() const {
+  if (!tree_) return text_;
   std::string out;
-  if (tree_) {
-    write_json(out, *tree_);
-  } else {
-    write_json_text(out, text_);
-  }
+  write_json(out, *tree_);
   return out;
 }
 
@@ -98,87 +91,6 @@ json& Params::tree() {
 }
 
 Decoded decode_message(std::string_view body, std::size_t tree_depth) {
-  if (auto call = decode_call_direct(body)) return std::move(*call);
-  return decode_message_generic(body, tree_depth);
-}
-
-namespace {
-
-// Bodies past this size go to the generic decoder: the hot requests are a few hundred bytes, and a long body
-// (a whole document) is better read once, into its tree, with its input given back as it goes.
-constexpr std::size_t direct_body_limit = 4096;
-
-class DirectReader : PlainJson {
- public:
-  using PlainJson::PlainJson;
-
-  std::optional<Call> read();
-
- private:
-  bool id(std::optional<Id>& out);
-};
-
-// Null, a string, or an integer that fits 64 bits signed: the ids that the generic decoder takes as they are.
-bool DirectReader::id(std::optional<Id>& out) {
-  if (at('"')) {
-    std::string text;
-    if (!string(text)) return false;
-    out = Id{std::move(text)};
-    return true;
-  }
-  if (null()) {
-    out = Id{nullptr};
-    return true;
-  }
-  std::int64_t value = 0;
-  if (!integer(value, std::numeric_limits<std::int64_t>::max())) return false;
-  out = Id{value};
-  return true;
-}
-
-std::optional<Call> DirectReader::read() {
-  Call call;
-  bool seen_version = false;
-  bool seen_method = false;
-  bool seen_params = false;
-  bool seen_id = false;
-  std::string scratch;
-  std::string_view params;
-  const bool plain = object([&](std::string_view name) {
-    bool* seen = name == "jsonrpc"  ? &seen_version
-                 : name == "method" ? &seen_method
-                 : name == "params" ? &seen_params
-                 : name == "id"     ? &seen_id
-                                    : nullptr;
-    if (!seen || *seen) return false;  // another member, or one repeated
-    *seen = true;
-    if (seen == &seen_version) {
-      std::string_view version;
-      return string_view(version, scratch) && version == "2.0";
-    }
-    if (seen == &seen_method) return string(call.method);
-    if (seen == &seen_id) return id(call.id);
-    const char* start = p_;
-    p_ = skip_json_value(p_, end_);
-    if (!p_) return false;
-    params = std::string_view(start, static_cast<std::size_t>(p_ - start));
-    return true;
-  });
-  if (!plain || !at_end() || !seen_version) return std::nullopt;
-  if (seen_params) call.params = Params::from_text(std::string(params));
-  return call;
-}
-
-}  // namespace
-
-std::optional<Call> decode_call_direct(std::string_view body) {
-  if (body.size() > direct_body_limit) return std::nullopt;
-  // Whatever is read here may have to be read again by the generic decoder, so none of it is given back.
-  ReadOnceInput keep_input({});
-  return DirectReader(body).read();
-}
-
-Decoded decode_message_generic(std::string_view body, std::size_t tree_depth) {
   auto parsed = read_json(body, TextMember{"params", tree_depth});
   if (!parsed) return errors::parse();
   json& message = parsed->value;
@@ -215,7 +127,7 @@ Decoded decode_message_generic(std::string_view body, std::size_t tree_depth) {
     call.method = std::move(it->get_ref<std::string&>());
   }
   if (parsed->member_text) {
-    call.params = Params::from_text(std::string(*parsed->member_text));
+    call.params = Params::from_compact_text(std::move(*parsed->member_text));
   } else if (auto it = message.find("params"); it != message.end()) {
     call.params = std::move(*it);
   }
@@ -250,15 +162,24 @@ std::string encode_result(const Id& id, const json& result) {
   return out;
 }
 
-std::string encode_result(const Id& id, const ResultText& result) {
+std::string encode_reply(const Reply& reply) {
+  if (const auto* error = std::get_if<Error>(&reply.outcome)) return encode_error(reply.id, *error);
+  if (const auto* value = std::get_if<json>(&reply.outcome)) {
+    try {
+      return encode_result(reply.id, *value);
+    } catch (const JsonWriteError& failure) {
+      return encode_error(reply.id, Error{codes::internal_error, failure.what(), std::nullopt});
+    }
+  }
   constexpr std::string_view head = R"({"jsonrpc":"2.0","result":)";
   constexpr std::string_view tail = R"(,"id":)";
+  const std::string_view result = std::get<ResultText>(reply.outcome).text();
   std::string out;
-  out.reserve(head.size() + result.text().size() + tail.size() + 24);
+  out.reserve(head.size() + result.size() + tail.size() + 24);
   out += head;
-  out += result.text();
+  out += result;
   out += tail;
-  write_id(out, id);
+  write_id(out, reply.id);
   out += '}';
   return out;
 }

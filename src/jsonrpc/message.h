@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,18 +24,17 @@ struct IdHash {
 };
 
 // The params member of a call: a value tree, or, for a value nested too deep to be worth a tree up front,
-// its text (already checked to be JSON), from which a tree is read only when one is asked for. Most
-// methods need none: what they say about params they do not take, or that are of the wrong kind, comes
-// from the text.
+// its compact text (compact_json), from which a tree is read only when one is asked for. Most methods need
+// none: what they say about params they do not take, or that are of the wrong kind, comes from the text.
 class Params {
  public:
   Params(json tree) : tree_(std::move(tree)) {}  // NOLINT: a tree is the usual form
-  // `text` must be one valid JSON value.
-  static Params from_text(std::string text);
+  // `text` must be one valid JSON value; a container is held as its compact text.
+  static Params from_text(std::string_view text);
+  // `text` must be a container's compact text, as compact_json writes it.
+  static Params from_compact_text(std::string text);
 
   bool held_as_text() const { return !tree_; }
-  // The text, when held as text: one valid JSON container, without whitespace around it.
-  std::string_view text() const { return text_; }
   bool is_null() const { return tree_ && tree_->is_null(); }
   bool is_array() const;
   bool is_object() const;
@@ -51,7 +49,7 @@ class Params {
   Params() = default;
 
   std::optional<json> tree_;
-  std::string text_;  // when held as text: a container, whitespace around it removed
+  std::string text_;  // when held as text: a container's compact text
 };
 
 // A request (with an id) or a notification (without).
@@ -92,40 +90,41 @@ Error parse();
 Error invalid_request();
 }  // namespace errors
 
-// Decodes one message body; `tree_depth` is how deep params nest before they are kept as text. The result is a Call, a
-// Response, or the Error that the editor is answered with (ParseError for text that is not JSON, InvalidRequest for
-// JSON that is not a message).
-//
-// A small plain request or notification is read by decode_call_direct, without a tree; everything else, and
-// whatever that reader does not take, by decode_message_generic, the reference: both give the same Call (params
-// the direct reader holds as text, whatever their depth).
+// Decodes one message body; `tree_depth` is how deep params nest before they are kept as text. The result is a
+// Call, a Response, or the Error that the editor is answered with (ParseError for text that is not JSON,
+// InvalidRequest for JSON that is not a message).
 using Decoded = std::variant<Call, Response, Error>;
 Decoded decode_message(std::string_view body, std::size_t tree_depth = params_tree_depth);
-Decoded decode_message_generic(std::string_view body, std::size_t tree_depth = params_tree_depth);
 
-// The Call of a body that is a small JSON object of the members jsonrpc ("2.0"), id (null, a string or an integer
-// of 64 bits), method (a string) and params (any value; containers held as text), each at most once, read
-// straight from the text. Nothing for anything else, which then goes to the generic decoder untouched: this
-// reader gives back no input, and gives no errors of its own.
-std::optional<Call> decode_call_direct(std::string_view body);
-
-// The JSON text of a result, encoded ahead of its reply (compact, as write_json writes it): made for one
-// reply, or shared, immutable, by every reply that carries the same constant result.
+// A result's JSON text written ahead of its reply (compact, as write_json writes it): made for one reply, or
+// a constant written once, which the writer of the result keeps for as long as the thread runs.
 class ResultText {
  public:
-  explicit ResultText(std::string text) : owned_(std::move(text)) {}
-  explicit ResultText(std::shared_ptr<const std::string> shared) : shared_(std::move(shared)) {}
+  explicit ResultText(std::string text) : text_(std::move(text)) {}
+  static ResultText constant(std::string_view text) { return ResultText(text); }
 
-  std::string_view text() const { return shared_ ? std::string_view(*shared_) : std::string_view(owned_); }
+  std::string_view text() const {
+    return std::visit([](const auto& text) { return std::string_view(text); }, text_);
+  }
 
  private:
-  std::string owned_;
-  std::shared_ptr<const std::string> shared_;
+  explicit ResultText(std::string_view text) : text_(text) {}
+  std::variant<std::string, std::string_view> text_;
 };
 
-// Message texts in the member order the protocol's peers expect.
+// What a request comes to: its result, as a value or as text already written, or an error.
+using Outcome = std::variant<json, Error, ResultText>;
+
+// The reply to a request: the connection writes it.
+struct Reply {
+  Id id;
+  Outcome outcome;
+};
+
+// Message texts in the member order the protocol's peers expect. A result value that JSON cannot hold (a
+// string that is not UTF-8) is answered with an InternalError instead.
+std::string encode_reply(const Reply& reply);
 std::string encode_result(const Id& id, const json& result);
-std::string encode_result(const Id& id, const ResultText& result);
 std::string encode_error(const Id& id, const Error& error);
 std::string encode_notification(std::string_view method, const json& params);
 

@@ -34,9 +34,9 @@ class ByteSink {
 class ReadinessWaiter;
 
 // A file descriptor of either kind:
-// - pipes, sockets and terminals are made non-blocking and served by the event loop, which waits for
-//   readiness only when the descriptor has nothing to give (or no room to take): no thread hand-off per
-//   message, and a waiting read can be ended at once;
+// - pipes, sockets and terminals are served non-blocking by the event loop, which waits for readiness only
+//   when the descriptor has nothing to give (or no room to take): no thread hand-off per message, and a
+//   waiting read can be ended at once (a terminal through a descriptor of its own, see fd_stream.cpp);
 // - regular files and /dev/null cannot be waited on, but never wait long either: plain blocking calls on
 //   pool threads.
 // The kind is settled on first use, on the executor of that use. The descriptor's status flags are put back

@@ -7,12 +7,11 @@ namespace tarnu::lsp {
 
 asio::awaitable<void> ClientHandle::send_log(MessageType type, std::string message) const {
   jsonrpc::json params = {{"message", std::move(message)}, {"type", static_cast<int>(type)}};
-  co_await outbound_->notify(jsonrpc::encode_notification("window/logMessage", params));
+  co_await outbound_->notify("window/logMessage", params);
 }
 
 asio::awaitable<void> ClientHandle::publish_diagnostics(PublishDiagnosticsParams params) const {
-  co_await outbound_->notify(
-      jsonrpc::encode_notification("textDocument/publishDiagnostics", notification_params(params)));
+  co_await outbound_->notify("textDocument/publishDiagnostics", notification_params(params));
 }
 
 void ClientHandle::on_response(jsonrpc::Response) const {}

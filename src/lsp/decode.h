@@ -442,30 +442,9 @@ template <class T> std::optional<std::string> shallow_mismatch(const jsonrpc::Pa
   return context.error();
 }
 
-// The structures of the busiest requests, read straight from params held as text, without a tree. False at the
-// first thing that is not plain (a member missing or repeated, a name with an escape, a value of another kind,
-// a number out of range or with a fraction, a URI that does not parse): the tree then decides, and describes
-// what is wrong. What they give on success is what the tree gives. `text` must be valid JSON.
-bool decode_direct(std::string_view text, HoverParams& out);
-bool decode_direct(std::string_view text, CompletionParams& out);
-bool decode_direct(std::string_view text, CancelParams& out);
-
-template <class T>
-concept DecodedDirectly =
-    std::is_same_v<T, HoverParams> || std::is_same_v<T, CompletionParams> || std::is_same_v<T, CancelParams>;
-
 // Decodes params held as a tree or as text; a tree is read from text only when the kind of the value
 // does not settle the answer.
 template <class T> support::Expected<void> decode(jsonrpc::Params& params, T& out) {
-  if constexpr (DecodedDirectly<T>) {
-    if (params.held_as_text()) {
-      T direct{};  // apart from `out`, so that a reading given up leaves nothing behind for the tree's
-      if (decode_direct(params.text(), direct)) {
-        out = std::move(direct);
-        return {};
-      }
-    }
-  }
   if (auto mismatch = shallow_mismatch<T>(params)) return support::Failure{std::move(*mismatch)};
   return decode(params.tree(), out);
 }

@@ -1,7 +1,6 @@
 #include "lsp/results.h"
 
 #include <map>
-#include <mutex>
 #include <string_view>
 #include <tuple>
 
@@ -19,30 +18,6 @@ nlohmann::json to_json(const InitializeResult& result) {
   return object;
 }
 
-nlohmann::json to_json(std::optional<Hover>&& hover) {
-  if (!hover) return nullptr;
-  auto& value = hover->contents.value;
-  nlohmann::json text = std::holds_alternative<std::string>(value) ? std::move(std::get<std::string>(value))
-                                                                   : std::string(std::get<StaticText>(value).text);
-  nlohmann::json result = {{"contents", {{"kind", std::move(hover->contents.kind)}, {"value", std::move(text)}}}};
-  if (const auto& range = hover->range) {
-    auto position = [](const Position& at) { return nlohmann::json{{"character", at.character}, {"line", at.line}}; };
-    result["range"] = {{"end", position(range->end)}, {"start", position(range->start)}};
-  }
-  return result;
-}
-
-nlohmann::json to_json(std::vector<CompletionItem>&& items) {
-  nlohmann::json array = nlohmann::json::array();
-  array.get_ref<nlohmann::json::array_t&>().reserve(items.size());
-  for (auto& item : items) {
-    nlohmann::json object = {{"label", std::move(item.label)}};
-    if (item.detail) object["detail"] = std::move(*item.detail);
-    array.push_back(std::move(object));
-  }
-  return array;
-}
-
 namespace {
 
 // The members in the order write_json gives them: sorted by name.
@@ -57,42 +32,37 @@ std::string hover_text(std::string_view kind, std::string_view value) {
   return out;
 }
 
-// The texts of hovers on constant pages, by kind and page. The pages are few; should a server hand out
-// ever new ones, the cache stops growing and the others are encoded for each reply.
-class StaticHoverTexts {
- public:
-  std::shared_ptr<const std::string> get(const std::string& kind, std::string_view page) {
-    std::lock_guard lock(mutex_);
-    auto key = std::make_tuple(page.data(), page.size(), kind);
-    if (auto it = texts_.find(key); it != texts_.end()) return it->second;
-    auto text = std::make_shared<const std::string>(hover_text(kind, page));
-    if (texts_.size() < kLimit) texts_.emplace(std::move(key), text);
-    return text;
-  }
-
- private:
-  static constexpr std::size_t kLimit = 4096;
-  std::mutex mutex_;
-  std::map<std::tuple<const char*, std::size_t, std::string>, std::shared_ptr<const std::string>> texts_;
-};
-
-// The text of the last list of items encoded; the list is held so that its address cannot be reused.
-class CompletionTexts {
- public:
-  std::shared_ptr<const std::string> get(const CompletionItems& items) {
-    std::lock_guard lock(mutex_);
-    if (!text_ || items != items_) {
-      std::vector<CompletionItem> copy = items ? *items : std::vector<CompletionItem>{};
-      text_ = std::make_shared<const std::string>(jsonrpc::to_json_text(to_json(std::move(copy))));
-      items_ = items;
+std::string items_text(const std::vector<CompletionItem>& items) {
+  std::string out = "[";
+  for (const auto& item : items) {
+    if (out.size() > 1) out += ',';
+    out += '{';
+    if (item.detail) {
+      out += R"("detail":)";
+      jsonrpc::write_json_string(out, *item.detail);
+      out += ',';
     }
-    return text_;
+    out += R"("label":)";
+    jsonrpc::write_json_string(out, item.label);
+    out += '}';
+  }
+  out += ']';
+  return out;
+}
+
+// Texts written once per thread and kept while it runs, so that a reply can carry a view of them: at most
+// `Limit` of them, past which every reply writes its own. The connection runs on one thread; keeping them
+// per thread needs no lock where tests run several connections at once.
+template <class Key, std::size_t Limit> class ConstantTexts {
+ public:
+  template <class Write> jsonrpc::ResultText get(const Key& key, Write&& write) {
+    if (auto it = texts_.find(key); it != texts_.end()) return jsonrpc::ResultText::constant(it->second);
+    if (texts_.size() >= Limit) return jsonrpc::ResultText(write());
+    return jsonrpc::ResultText::constant(texts_.emplace(key, write()).first->second);
   }
 
  private:
-  std::mutex mutex_;
-  CompletionItems items_;
-  std::shared_ptr<const std::string> text_;
+  std::map<Key, std::string> texts_;  // never erased: the views handed out stay valid
 };
 
 }  // namespace
@@ -128,15 +98,19 @@ jsonrpc::ResultText result_text(std::optional<Hover>&& hover) {
     return jsonrpc::ResultText(std::move(text));
   }
   if (const auto* page = std::get_if<StaticText>(&hover->contents.value)) {
-    static StaticHoverTexts texts;
-    return jsonrpc::ResultText(texts.get(hover->contents.kind, page->text));
+    // By the page's place and size: a page is constant text that lives as long as the program.
+    thread_local ConstantTexts<std::tuple<const char*, std::size_t, std::string>, 4096> texts;
+    return texts.get({page->text.data(), page->text.size(), hover->contents.kind},
+                     [&] { return hover_text(hover->contents.kind, page->text); });
   }
   return jsonrpc::ResultText(hover_text(hover->contents.kind, std::get<std::string>(hover->contents.value)));
 }
 
 jsonrpc::ResultText result_text(const CompletionItems& items) {
-  static CompletionTexts texts;
-  return jsonrpc::ResultText(texts.get(items));
+  if (!items) return jsonrpc::ResultText(std::string("[]"));
+  // By the list, which is held so that its address is not reused while its text is kept.
+  thread_local ConstantTexts<CompletionItems, 16> texts;
+  return texts.get(items, [&] { return items_text(*items); });
 }
 
 }  // namespace tarnu::lsp

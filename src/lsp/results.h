@@ -14,12 +14,11 @@ namespace tarnu::lsp {
 
 nlohmann::json to_json(const ServerCapabilities& capabilities);
 nlohmann::json to_json(const InitializeResult& result);
-nlohmann::json to_json(std::optional<Hover>&& hover);
-nlohmann::json to_json(std::vector<CompletionItem>&& items);
 
-// The same results as reply text, without a JSON value in between: byte for byte what write_json writes
-// for their to_json value. A hover on a StaticText page and a shared list of items are encoded once and
-// their text is shared by every later reply that carries them. An empty CompletionItems is an empty list.
+// Hover and completion results as their JSON text, without a value tree in between: members sorted by name,
+// as write_json writes them. A hover on a StaticText page and a shared list of items are written once per
+// thread and their text is shared by every later reply that carries them. An empty CompletionItems is an
+// empty list.
 jsonrpc::ResultText result_text(std::optional<Hover>&& hover);
 jsonrpc::ResultText result_text(const CompletionItems& items);
 

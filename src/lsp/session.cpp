@@ -1,8 +1,6 @@
 #include "lsp/session.h"
 
-#include <system_error>
-
-#include "jsonrpc/json_text.h"
+#include <exception>
 
 namespace tarnu::lsp {
 namespace {
@@ -15,7 +13,7 @@ Error error(int code, std::string message) { return {code, std::move(message), s
 
 asio::awaitable<Outcome> ready(Outcome outcome) { co_return outcome; }
 
-asio::awaitable<std::optional<std::string>> nothing() { co_return std::nullopt; }
+asio::awaitable<std::optional<jsonrpc::Reply>> nothing() { co_return std::nullopt; }
 
 jsonrpc::WorkItem no_reply() { return {nothing(), nullptr}; }
 
@@ -55,13 +53,14 @@ jsonrpc::WorkItem Session::dispatch_known(const Method& method, jsonrpc::Call& c
   if (is_request && !is_cancel) {
     if (pending_.contains(*call.id))  // the earlier request with this id goes on undisturbed
       return reply(std::move(call.id), nullptr, ready(error(codes::invalid_request, "Invalid request")), false);
-    pending = std::make_shared<Pending>();
-    pending_.emplace(*call.id, pending);
+    pending = std::make_unique<Pending>(*this, *call.id);
+    pending_.emplace(*call.id, pending.get());
   }
 
   // Kind check: a notification sent as a request is refused, a request sent as a notification dropped.
   if (method.kind == MethodKind::notification && is_request)
-    return reply(std::move(call.id), pending, ready(error(codes::invalid_request, "Invalid request")), is_initialize);
+    return reply(std::move(call.id), std::move(pending), ready(error(codes::invalid_request, "Invalid request")),
+                 is_initialize);
   if (method.kind == MethodKind::request && !is_request)
     return reply(std::nullopt, nullptr, ready(json()), is_initialize);
 
@@ -90,7 +89,7 @@ jsonrpc::WorkItem Session::dispatch_known(const Method& method, jsonrpc::Call& c
 }
 
 std::optional<jsonrpc::Error> Session::lifecycle_refusal(const Method& method) {
-  auto state = state_.load();
+  const ConnectionState state = state_;
   auto refuse_by_state = [state]() -> std::optional<Error> {
     if (state == ConnectionState::Uninitialized) return error(codes::server_not_initialized, "Server not initialized");
     return error(codes::invalid_request, "Invalid request");
@@ -119,66 +118,58 @@ void Session::exit() {
 void Session::cancel(const jsonrpc::Id& id) {
   auto it = pending_.find(id);
   if (it == pending_.end()) return;
-  auto request = std::move(it->second);
+  Pending* request = it->second;
   pending_.erase(it);
   request->cancelled = true;
   request->signal.emit(asio::cancellation_type::terminal);
 }
 
+void Session::forget(const Pending& pending) {
+  auto it = pending_.find(pending.id);
+  if (it != pending_.end() && it->second == &pending) pending_.erase(it);
+}
+
 jsonrpc::WorkItem Session::reply(std::optional<jsonrpc::Id> id, PendingPtr pending, asio::awaitable<Outcome> work,
                                  bool records_initialize) {
   if (!id) return {perform(std::move(work), records_initialize), nullptr};
-  std::shared_ptr<asio::cancellation_signal> cancel;
-  if (pending) cancel = std::shared_ptr<asio::cancellation_signal>(pending, &pending->signal);
-  return {respond(std::move(*id), std::move(pending), std::move(work), records_initialize), std::move(cancel)};
+  asio::cancellation_signal* cancel = pending ? &pending->signal : nullptr;
+  return {respond(std::move(*id), std::move(pending), std::move(work), records_initialize), cancel};
 }
 
 // Runs the work of a message without an id: a notification, or a request sent as one. Nobody can be
 // told of a failure, so there is nothing to do with one. An initialize that gets no reply did not succeed.
-asio::awaitable<std::optional<std::string>> Session::perform(asio::awaitable<Outcome> work, bool records_initialize) {
+asio::awaitable<std::optional<jsonrpc::Reply>> Session::perform(asio::awaitable<Outcome> work,
+                                                                bool records_initialize) {
   try {
     co_await std::move(work);
-  } catch (const std::exception&) {
+  } catch (...) {
   }
   if (records_initialize && state_ != ConnectionState::Exited) state_ = ConnectionState::Uninitialized;
   co_return std::nullopt;
 }
 
-// Produces exactly one reply for a request, whatever happens to its work.
-asio::awaitable<std::optional<std::string>> Session::respond(jsonrpc::Id id, PendingPtr pending,
-                                                             asio::awaitable<Outcome> work, bool records_initialize) {
+// Produces exactly one reply for a request, whatever happens to its work: a failure of any kind is an
+// InternalError, and a request cancelled meanwhile is answered as cancelled.
+asio::awaitable<std::optional<jsonrpc::Reply>> Session::respond(jsonrpc::Id id, PendingPtr pending,
+                                                                asio::awaitable<Outcome> work,
+                                                                bool records_initialize) {
   auto cancelled = [&pending] { return pending && pending->cancelled; };
   std::optional<Outcome> outcome;
   if (!cancelled()) {  // a request cancelled before it started does not start
     try {
       outcome = co_await std::move(work);
-    } catch (const std::system_error& failure) {
-      if (!cancelled()) outcome = error(codes::internal_error, failure.what());
     } catch (const std::exception& failure) {
       outcome = error(codes::internal_error, failure.what());
+    } catch (...) {
+      outcome = error(codes::internal_error, "Internal error");
     }
   }
   if (cancelled()) outcome = error(codes::request_cancelled, "Canceled");
-
-  std::string text;
-  if (auto* result = std::get_if<json>(&*outcome)) {
-    try {
-      text = jsonrpc::encode_result(id, *result);
-    } catch (const jsonrpc::JsonWriteError& failure) {
-      outcome = error(codes::internal_error, failure.what());
-    }
-  }
-  if (auto* result = std::get_if<jsonrpc::ResultText>(&*outcome)) text = jsonrpc::encode_result(id, *result);
-  if (auto* failure = std::get_if<Error>(&*outcome)) text = jsonrpc::encode_error(id, *failure);
-
-  if (pending) {
-    auto it = pending_.find(id);
-    if (it != pending_.end() && it->second == pending) pending_.erase(it);
-  }
+  pending.reset();
   if (records_initialize && state_ != ConnectionState::Exited) {
     state_ = !std::holds_alternative<Error>(*outcome) ? ConnectionState::Initialized : ConnectionState::Uninitialized;
   }
-  co_return text;
+  co_return jsonrpc::Reply{std::move(id), std::move(*outcome)};
 }
 
 }  // namespace tarnu::lsp

@@ -2,9 +2,9 @@
 // requests and their cancellation. The transport hands it decoded messages; it hands back work items.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include <asio/cancellation_signal.hpp>
@@ -29,29 +29,38 @@ class Session final : public jsonrpc::MessageHandler {
   ConnectionState state() const { return state_; }
 
  private:
-  // A request between its dispatch and its reply.
+  // A request between its dispatch and its reply, owned by its work item; listed in `pending_` until the
+  // reply is made or the work item goes.
   struct Pending {
+    Pending(Session& session, jsonrpc::Id id) : session(session), id(std::move(id)) {}
+    ~Pending() { session.forget(*this); }
+    Pending(const Pending&) = delete;
+    Pending& operator=(const Pending&) = delete;
+
+    Session& session;
+    jsonrpc::Id id;
     asio::cancellation_signal signal;
     bool cancelled = false;
   };
-  using PendingPtr = std::shared_ptr<Pending>;
+  using PendingPtr = std::unique_ptr<Pending>;
 
   jsonrpc::WorkItem dispatch_known(const Method& method, jsonrpc::Call& call);
   std::optional<jsonrpc::Error> lifecycle_refusal(const Method& method);
   void exit();
   void cancel(const jsonrpc::Id& id);
+  void forget(const Pending& pending);
 
   jsonrpc::WorkItem reply(std::optional<jsonrpc::Id> id, PendingPtr pending, asio::awaitable<Outcome> work,
                           bool records_initialize);
-  asio::awaitable<std::optional<std::string>> respond(jsonrpc::Id id, PendingPtr pending, asio::awaitable<Outcome> work,
-                                                      bool records_initialize);
-  asio::awaitable<std::optional<std::string>> perform(asio::awaitable<Outcome> work, bool records_initialize);
+  asio::awaitable<std::optional<jsonrpc::Reply>> respond(jsonrpc::Id id, PendingPtr pending,
+                                                         asio::awaitable<Outcome> work, bool records_initialize);
+  asio::awaitable<std::optional<jsonrpc::Reply>> perform(asio::awaitable<Outcome> work, bool records_initialize);
 
   LanguageServer& server_;
   ClientHandle client_;
-  std::atomic<ConnectionState> state_ = ConnectionState::Uninitialized;
-  // Touched only on the connection's thread: by dispatch in the reader, and by work items as they reply.
-  std::unordered_map<jsonrpc::Id, PendingPtr, jsonrpc::IdHash> pending_;
+  // Both touched only on the connection's thread: by dispatch in the reader, and by work items as they reply.
+  ConnectionState state_ = ConnectionState::Uninitialized;
+  std::unordered_map<jsonrpc::Id, Pending*, jsonrpc::IdHash> pending_;
 };
 
 }  // namespace tarnu::lsp

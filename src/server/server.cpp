@@ -2,22 +2,19 @@
 
 #include <malloc.h>
 
-#include <mutex>
-
 #include "lsp/session.h"
 #include "server/backend.h"
 
 namespace tarnu::server {
 namespace {
 
-// Documents and message bodies of many MiB come and go with opens and changes. The allocator maps such
-// blocks apart and unmaps them when they are freed, but after the first is freed it raises its threshold
-// to that block's size, so that the next ones come from the heap and stay there once freed. A fixed
-// threshold keeps every large block mapped, and so given back to the system as soon as it is freed.
+// mallopt(M_MMAP_THRESHOLD) sets the allocator of the whole process, the Python interpreter that hosts us
+// included. It is fixed at 1 MiB because glibc otherwise raises the threshold to the size of each large block
+// freed: after one large document, the next ones would come from the heap and stay there once freed. With
+// the fixed threshold every block of a MiB or more is mapped apart and unmapped as soon as it is freed.
 void give_large_blocks_back() {
 #ifdef M_MMAP_THRESHOLD
-  static std::once_flag once;
-  std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 1 << 20); });
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
 }
 

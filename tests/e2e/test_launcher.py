@@ -1,5 +1,6 @@
 """The launcher as editors start it: its command line, and the standard streams it may be handed."""
 
+import fcntl
 import os
 import pty
 import select
@@ -7,6 +8,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import tty
 import unittest
 
 import transcript
@@ -182,6 +184,26 @@ class InterruptTest(unittest.TestCase):
         self.assertEqual(os.waitstatus_to_exitcode(status), 130)
         self.assertNotIn(b"Traceback", output)
         self.assertNotIn(b"KeyboardInterrupt", output)
+
+
+class TerminalTest(unittest.TestCase):
+    def test_a_terminal_is_never_made_non_blocking(self):
+        # O_NONBLOCK belongs to the terminal's open file, which a shell shares: a server killed while running
+        # must not leave it set there. Started on the terminal as a shell starts it, and killed while waiting
+        # for input on it.
+        master, terminal = pty.openpty()
+        self.addCleanup(os.close, master)
+        self.addCleanup(os.close, terminal)
+        tty.setraw(terminal)  # frames pass unchanged: no echo, no line editing, no CR-LF translation
+        server = subprocess.Popen([LAUNCHER], stdin=terminal, stdout=terminal, stderr=subprocess.DEVNULL)
+        self.addCleanup(server.wait)
+        self.addCleanup(server.kill)
+        os.write(master, transcript.frame(INITIALIZE))
+        self.assertIn(b'"serverInfo"', read_frame(master))
+        self.assertFalse(fcntl.fcntl(terminal, fcntl.F_GETFL) & os.O_NONBLOCK, "non-blocking while it runs")
+        server.kill()
+        server.wait()
+        self.assertFalse(fcntl.fcntl(terminal, fcntl.F_GETFL) & os.O_NONBLOCK, "non-blocking after it was killed")
 
 
 def read_frame(fd, timeout=transcript.TIMEOUT):

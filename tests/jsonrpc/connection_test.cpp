@@ -41,7 +41,7 @@ class EchoHandler final : public MessageHandler {
   int held = 0;
 
  private:
-  asio::awaitable<std::optional<std::string>> work(Call call) {
+  asio::awaitable<std::optional<Reply>> work(Call call) {
     ++running;
     most_running = std::max(most_running, running);
     if (call.method == "hold") {
@@ -50,7 +50,7 @@ class EchoHandler final : public MessageHandler {
     }
     --running;
     if (!call.id) co_return std::nullopt;
-    co_return encode_result(*call.id, json(call.method));
+    co_return Reply{*call.id, json(call.method)};
   }
 };
 
@@ -211,7 +211,7 @@ TEST(Connection, NotificationsGoOutBetweenReplies) {
   kit::MemorySink sink;
   EchoHandler handler;
   Outbound outbound;
-  asio::co_spawn(loop, outbound.notify(encode_notification("n", json::object())), [](std::exception_ptr, bool) {});
+  asio::co_spawn(loop, outbound.notify("n", json::object()), [](std::exception_ptr, bool) {});
   spawn_connection(loop, source, sink, handler, outbound);
   loop.run();
   EXPECT_NE(sink.bytes().find(R"("method":"n")"), std::string::npos);
@@ -230,16 +230,15 @@ class TextKeeper final : public MessageHandler {
   std::vector<std::string> texts;
 
  private:
-  static asio::awaitable<std::optional<std::string>> reply(Call call) {
+  static asio::awaitable<std::optional<Reply>> reply(Call call) {
     if (!call.id) co_return std::nullopt;
-    co_return encode_result(*call.id, json(call.method));
+    co_return Reply{*call.id, json(call.method)};
   }
 };
 
 TEST(Connection, TextsOfManyMiBArriveWholeWithTheMessagesAroundThem) {
-  // The body of a long text is given back to the system as the text is copied out of it, or cut out of the
-  // reader's buffer while the body arrives in reads (as through a pipe) and its text is decoded ahead: what
-  // follows it in the same body and in the same reads must be untouched.
+  // A body of several MiB arrives in reads of any size (as through a pipe), and its text is decoded in
+  // chunks once it is whole: what follows it in the same body and in the same reads must be untouched.
   std::string text, literal;
   for (int line = 0; text.size() < (5u << 20); ++line) {
     text += "let x_" + std::to_string(line) + " = \"\xc3\xa9\";\n";

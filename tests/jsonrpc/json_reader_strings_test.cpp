@@ -1,6 +1,7 @@
 // The string reader of the JSON reader against the byte loop it replaces, on literals made to land every
 // kind of byte at every place of a sixteen-byte and of a sixty-four-byte block, with the input ending before,
-// at and after the point where the wider blocks are no longer read, and on what the two must refuse alike.
+// at and after the point where the wider blocks are no longer read, across the chunks that long contents are
+// decoded in, and on what the two must refuse alike.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -17,39 +18,32 @@ struct Read {
   std::string contents;
 };
 
-// Every width of blocks the processor runs.
-constexpr StringBlocks kBlockWidths[] = {StringBlocks::sse2, StringBlocks::widest};
-
-template <auto Reader, class... Options> Read read(const std::string& input, Options... options) {
+template <auto Reader> Read read(const std::string& input) {
   std::string out;
-  const char* after = Reader(input.data(), input.data() + input.size(), out, options...);
+  const char* after = Reader(input.data(), input.data() + input.size(), out);
   if (!after) return {};
   return {static_cast<std::size_t>(after - input.data()), out};
 }
 
 void expect_same(const std::string& input) {
   const Read reference = read<read_string_contents_bytewise>(input);
-  for (const StringBlocks blocks : kBlockWidths) {
-    const Read fast = read<read_string_contents>(input, blocks);
-    EXPECT_EQ(fast.consumed, reference.consumed) << testing::PrintToString(input);
-    if (fast.consumed) {
-      EXPECT_EQ(fast.contents, reference.contents) << testing::PrintToString(input);
-    }
+  const Read fast = read<read_string_contents>(input);
+  EXPECT_EQ(fast.consumed, reference.consumed) << testing::PrintToString(input);
+  if (fast.consumed) {
+    EXPECT_EQ(fast.contents, reference.contents) << testing::PrintToString(input);
   }
 }
 
-// Contents past a quarter MiB are read by a second method: the same input behind that many plain bytes.
-constexpr std::size_t kLongLead = 256 * 1024;
+// Contents are decoded in chunks of 16 KiB: the same input behind a chunk of plain bytes.
+constexpr std::size_t kLongLead = 16 * 1024;
 
 void expect_same_when_long(const std::string& input) {
   const std::string long_input = std::string(kLongLead, 'a') + input;
   const Read reference = read<read_string_contents_bytewise>(long_input);
-  for (const StringBlocks blocks : kBlockWidths) {
-    const Read fast = read<read_string_contents>(long_input, blocks);
-    EXPECT_EQ(fast.consumed, reference.consumed) << "after a long lead: " << testing::PrintToString(input);
-    if (fast.consumed && reference.consumed) {
-      EXPECT_TRUE(fast.contents == reference.contents) << "after a long lead: " << testing::PrintToString(input);
-    }
+  const Read fast = read<read_string_contents>(long_input);
+  EXPECT_EQ(fast.consumed, reference.consumed) << "after a long lead: " << testing::PrintToString(input);
+  if (fast.consumed && reference.consumed) {
+    EXPECT_TRUE(fast.contents == reference.contents) << "after a long lead: " << testing::PrintToString(input);
   }
 }
 
@@ -117,7 +111,7 @@ TEST(StringContents, AgreesWithTheByteLoopOnRunsOfBackslashes) {
 }
 
 TEST(StringContents, AgreesWithTheByteLoopAcrossTheLengthWhereTheReaderChangesPace) {
-  // Contents of a quarter MiB are decoded in one pass, longer ones in two: escapes, characters and
+  // Contents of one chunk are decoded in one pass, longer ones in several: escapes, characters and
   // faults placed on and around that length.
   constexpr std::size_t kSwitch = kLongLead;
   for (const std::string unit : {"\\n", "\\ud83d\\ude00", "\xe2\x82\xac", "\\u12", "\xc3", "\x01"}) {
@@ -147,7 +141,7 @@ TEST(StringContents, ReadsAndRefusesWhatTheGrammarSays) {
       {"\\", std::nullopt},
   };
   for (const auto& c : cases) {
-    const Read fast = read<read_string_contents>(c.input, StringBlocks::widest);
+    const Read fast = read<read_string_contents>(c.input);
     EXPECT_EQ(fast.consumed.has_value(), c.contents.has_value()) << c.input;
     if (c.contents && fast.consumed) {
       EXPECT_EQ(fast.contents, *c.contents);
@@ -165,36 +159,6 @@ TEST(StringContents, ALargeTextIsCopiedIntoRoomOfItsOwnSize) {
   ASSERT_NE(read_string_contents(input.data(), input.data() + input.size(), out), nullptr);
   EXPECT_EQ(out.size(), 500000u);
   EXPECT_LE(out.capacity(), input.size());  // sized once for the literal, never grown past it
-}
-
-TEST(StringContents, ALongLiteralInReadOnceInputIsGivenBackBehindTheReaderOnly) {
-  // Literals of several MiB, with and without escapes, followed by more of the body: the contents are
-  // what the byte loop reads from an untouched copy, and the bytes after the literal are still there.
-  std::string escaped_text;
-  while (escaped_text.size() < (5u << 20)) escaped_text += "let \\u00e9t\\u00e9 = \\\"\xe2\x82\xac\\\";\\n";
-  const std::string plain_text(5u << 20, 'p');
-  for (const std::string* text : std::initializer_list<const std::string*>{&escaped_text, &plain_text}) {
-    const std::string tail = "\",\"uri\":\"file:///a.simf\"}";
-    const std::string body = "x" + *text + tail;  // the literal starts at an odd offset
-    Read reference = read<read_string_contents_bytewise>(body.substr(1));
-
-    std::string input = body;
-    std::string out;
-    const char* after = nullptr;
-    {
-      ReadOnceInput once(input);
-      after = read_string_contents(input.data() + 1, input.data() + input.size(), out);
-    }
-    ASSERT_NE(after, nullptr);
-    EXPECT_EQ(static_cast<std::size_t>(after - input.data() - 1), *reference.consumed);
-    EXPECT_TRUE(out == reference.contents);
-    EXPECT_TRUE(std::string_view(after - 1, input.data() + input.size()) == tail);
-
-    // Outside a read-once scope the input is left as it was.
-    std::string kept = body;
-    ASSERT_NE(read_string_contents(kept.data() + 1, kept.data() + kept.size(), out), nullptr);
-    EXPECT_TRUE(kept == body);
-  }
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST(ReadJson, KeepsLargeStringsWhole) {
 }
 
 // A member kept as text once it nests too deep: the same texts are accepted and refused as when it is
-// read whole, the text kept is exactly the member's value, and it reads back to the value the tree holds.
+// read whole, and the text kept is what writing the member's value in the tree gives.
 TEST(ReadJson, KeepsADeepMemberAsItsText) {
   const std::string values[] = {
       "[]",
@@ -95,9 +95,7 @@ TEST(ReadJson, KeepsADeepMemberAsItsText) {
         continue;
       }
       EXPECT_TRUE(kept->value["params"].is_null());
-      auto start = text.find(value);
-      EXPECT_EQ(*kept->member_text, std::string_view(text).substr(start, value.size()));
-      EXPECT_EQ(to_json_text(read_json(*kept->member_text)->value), to_json_text(whole->value["params"]));
+      EXPECT_EQ(*kept->member_text, to_json_text(whole->value["params"])) << value << " at depth " << depth;
     }
   }
   // Kept as text or not, a repeated member is reported.

@@ -92,6 +92,14 @@ TEST(EncodeMessages, MembersComeInTheProtocolsOrder) {
             R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"Method not found","data":"a/b"},"id":"x"})");
   EXPECT_EQ(encode_notification("window/logMessage", json{{"type", 3}, {"message", "m"}}),
             R"({"jsonrpc":"2.0","method":"window/logMessage","params":{"message":"m","type":3}})");
+  // A reply: the result as a value or as text, or the error; a value JSON cannot hold is an InternalError.
+  EXPECT_EQ(encode_reply({Id{std::int64_t{4}}, json{{"b", 1}, {"a", 2}}}),
+            encode_result(Id{std::int64_t{4}}, json{{"b", 1}, {"a", 2}}));
+  EXPECT_EQ(encode_reply({Id{nullptr}, ResultText::constant(R"({"a":2})")}),
+            R"({"jsonrpc":"2.0","result":{"a":2},"id":null})");
+  EXPECT_EQ(encode_reply({Id{std::string("x")}, errors::parse()}), encode_error(Id{std::string("x")}, errors::parse()));
+  EXPECT_EQ(encode_reply({Id{std::int64_t{1}}, json("\xff")}),
+            R"({"jsonrpc":"2.0","error":{"code":-32603,"message":"string is not valid UTF-8"},"id":1})");
 }
 
 // Texts on which writing from the text could part from writing the tree read from it: numbers as the reader
@@ -114,7 +122,7 @@ const std::string tricky_texts[] = {
     "{}",
 };
 
-TEST(WriteJsonText, WritesWhatTheTreeReadFromTheTextWrites) {
+TEST(CompactJson, WritesWhatTheTreeReadFromTheTextWrites) {
   std::vector<std::string> texts(std::begin(tricky_texts), std::end(tricky_texts));
   texts.push_back(nested_arrays(100000));
   std::string objects;
@@ -125,9 +133,7 @@ TEST(WriteJsonText, WritesWhatTheTreeReadFromTheTextWrites) {
   for (const auto& text : texts) {
     auto tree = read_json(text);
     ASSERT_TRUE(tree) << text;
-    std::string from_text;
-    write_json_text(from_text, text);
-    EXPECT_EQ(from_text, to_json_text(tree->value)) << text.substr(0, 200);
+    EXPECT_EQ(compact_json(text), to_json_text(tree->value)) << text.substr(0, 200);
   }
 }
 
@@ -149,8 +155,8 @@ TEST(Params, HeldAsTextAnswerAsTheTree) {
 TEST(DecodeMessage, DeepParamsAreHeldAsText) {
   for (const auto& params : tricky_texts) {
     std::string body = R"({"jsonrpc":"2.0","id":1,"method":"m","params":)" + params + "}";
-    auto whole = decode_message_generic(body, 1000);
-    auto held = decode_message_generic(body, 0);
+    auto whole = decode_message(body, 1000);
+    auto held = decode_message(body, 0);
     ASSERT_TRUE(std::holds_alternative<Call>(whole));
     ASSERT_TRUE(std::holds_alternative<Call>(held));
     auto& call = std::get<Call>(held);
@@ -159,19 +165,19 @@ TEST(DecodeMessage, DeepParamsAreHeldAsText) {
     EXPECT_EQ(call.params->held_as_text(), params.find_first_of("[{") != std::string::npos) << params;
     EXPECT_EQ(call.params->compact_text(), std::get<Call>(whole).params->compact_text());
   }
-  auto deep = decode_message_generic(R"({"jsonrpc":"2.0","id":1,"method":"m","params":)" + nested_arrays(65) + "}");
+  auto deep = decode_message(R"({"jsonrpc":"2.0","id":1,"method":"m","params":)" + nested_arrays(65) + "}");
   EXPECT_TRUE(std::get<Call>(deep).params->held_as_text());
-  auto shallow = decode_message_generic(R"({"jsonrpc":"2.0","id":1,"method":"m","params":)" + nested_arrays(64) + "}");
+  auto shallow = decode_message(R"({"jsonrpc":"2.0","id":1,"method":"m","params":)" + nested_arrays(64) + "}");
   EXPECT_FALSE(std::get<Call>(shallow).params->held_as_text());
   // A repeated params member is refused whichever form the first one took.
-  auto repeated = decode_message_generic(R"({"jsonrpc":"2.0","id":1,"method":"m","params":[[1]],"params":[[1]]})", 0);
+  auto repeated = decode_message(R"({"jsonrpc":"2.0","id":1,"method":"m","params":[[1]],"params":[[1]]})", 0);
   ASSERT_TRUE(std::holds_alternative<Error>(repeated));
   EXPECT_EQ(std::get<Error>(repeated).code, codes::invalid_request);
 }
 
-// Bodies on which reading the envelope straight from the text could part from the generic decoder: members
-// repeated, escaped or unknown, ids of every kind and of none, params of every kind, whitespace everywhere,
-// text that goes wrong after a valid start, strings that are not UTF-8.
+// Bodies on which keeping params as text could part from reading them into the tree: members repeated,
+// escaped or unknown, ids of every kind and of none, params of every kind, whitespace everywhere, text that
+// goes wrong after a valid start, strings that are not UTF-8.
 const std::string envelope_bodies[] = {
     R"({"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///a"},"position":{"line":1,"character":2}}})",
     R"({"id":1,"jsonrpc":"2.0","method":"m","params":{"b":1,"a":2}})",
@@ -261,55 +267,9 @@ const std::string envelope_bodies[] = {
     "{\"jsonrpc\":\"2.0\x7f\",\"id\":1}",
 };
 
-TEST(DecodeMessage, DirectReadingGivesWhatTheGenericDecoderGives) {
-  std::vector<std::string> bodies(std::begin(envelope_bodies), std::end(envelope_bodies));
-  // Around the size past which every body goes to the generic decoder.
-  for (std::size_t size : {4000, 4096, 4097, 5000}) {
-    std::string body = R"({"jsonrpc":"2.0","id":1,"method":"m","params":[""]})";
-    body.insert(body.size() - 3, std::string(size - body.size(), 'x'));
-    bodies.push_back(body);
-  }
-  for (const auto& body : bodies) {
-    const std::string expected = kit::describe(decode_message_generic(body));
-    EXPECT_EQ(kit::describe(decode_message(body)), expected) << body;
-    if (auto direct = decode_call_direct(body)) {
-      EXPECT_EQ(kit::describe(std::move(*direct)), expected) << body;
-    }
-  }
-}
-
-// The direct reader takes what editors send, with ids of every kind, else it would save nothing.
-TEST(DecodeMessage, PlainCallsAreReadDirectly) {
-  std::vector<std::string> bodies(std::begin(envelope_bodies), std::begin(envelope_bodies) + 5);
-  for (std::string id : {"null", "\"\\u0041\"", "-0", "-9223372036854775808", "9223372036854775807"})
-    bodies.push_back(R"({"jsonrpc":"2.0","method":"m","id":)" + id + "}");
-  for (const auto& body : bodies) EXPECT_TRUE(decode_call_direct(body).has_value()) << body;
-  auto call = decode_call_direct(envelope_bodies[0]);
-  ASSERT_TRUE(call);
-  EXPECT_TRUE(call->params->held_as_text());
-  EXPECT_EQ(call->method, "textDocument/hover");
-}
-
-// The connection decodes each body inside a ReadOnceInput, which gives back the input of long strings as
-// they are read. Params that are both deep and hold a long string must still decode as they do outside it,
-// whichever comes first: the long string (its input is gone before the depth shows) or the nesting.
-TEST(DecodeMessage, DeepParamsWithALongStringDecodeAsWithoutGivingBack) {
-  const std::string long_text(3 << 20, 'x');
-  for (const std::string& params : {R"({"a":")" + long_text + R"(","b":)" + nested_arrays(70) + "}",
-                                    R"({"b":)" + nested_arrays(70) + R"(,"a":")" + long_text + R"("})",
-                                    "[" + nested_arrays(70) + R"(,")" + long_text + R"("])"}) {
-    const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"m","params":)" + params + "}";
-    auto expected = decode_message(body);
-    std::string input = body;  // what the connection's buffer holds, given back as it is read
-    Decoded given_back;
-    {
-      ReadOnceInput once(input);
-      given_back = decode_message(input);
-    }
-    ASSERT_TRUE(std::holds_alternative<Call>(expected));
-    ASSERT_TRUE(std::holds_alternative<Call>(given_back)) << params.substr(0, 20);
-    EXPECT_EQ(std::get<Call>(given_back).params->compact_text(), std::get<Call>(expected).params->compact_text())
-        << params.substr(0, 20);
+TEST(DecodeMessage, ParamsKeptAsTextDecodeAsTheTree) {
+  for (const auto& body : envelope_bodies) {
+    EXPECT_EQ(kit::describe(decode_message(body, 0)), kit::describe(decode_message(body, 1000))) << body;
   }
 }
 

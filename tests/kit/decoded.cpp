@@ -2,11 +2,8 @@
 
 #include <type_traits>
 
-#include "jsonrpc/json_reader.h"
 #include "jsonrpc/json_text.h"
 #include "kit/wire.h"
-#include "lsp/decode.h"
-#include "lsp/structures.h"
 
 namespace tarnu::kit {
 namespace {
@@ -36,31 +33,6 @@ std::string describe(const std::optional<jsonrpc::Params>& params) {
   return kind + " " + params->compact_text();
 }
 
-template <class T> std::optional<std::string> mismatch(const std::string& text, const char* type) {
-  auto parsed = jsonrpc::read_json(text);
-  if (!parsed) return std::string("not JSON: ") + text;
-  T from_tree{};
-  auto expected = lsp::decode(parsed->value, from_tree);
-  auto why = [&](const std::string& what) { return std::optional<std::string>(std::string(type) + ": " + what); };
-
-  auto held = jsonrpc::Params::from_text(text);
-  T from_text{};
-  auto got = lsp::decode(held, from_text);
-  if (got != expected) {
-    return why("\"" + (got ? std::string() : got.error()) + "\" where the tree gives \"" +
-               (expected ? std::string() : expected.error()) + "\"");
-  }
-  if (expected && !(from_text == from_tree)) return why("decoded to another value than the tree's");
-
-  auto fresh = jsonrpc::Params::from_text(text);
-  T direct{};
-  if (fresh.held_as_text() && lsp::decode_direct(fresh.text(), direct)) {
-    if (!expected) return why("read directly where the tree refuses");
-    if (!(direct == from_tree)) return why("read directly to another value than the tree's");
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::string describe(const jsonrpc::Decoded& decoded) {
@@ -72,12 +44,6 @@ std::string describe(const jsonrpc::Decoded& decoded) {
   const auto& error = std::get<jsonrpc::Error>(decoded);
   return "error " + std::to_string(error.code) + " " + error.message +
          (error.data ? ", data " + jsonrpc::to_json_text(*error.data) : "");
-}
-
-std::optional<std::string> direct_params_mismatch(const std::string& text) {
-  if (auto found = mismatch<lsp::HoverParams>(text, "HoverParams")) return found;
-  if (auto found = mismatch<lsp::CompletionParams>(text, "CompletionParams")) return found;
-  return mismatch<lsp::CancelParams>(text, "CancelParams");
 }
 
 }  // namespace tarnu::kit

@@ -1,5 +1,5 @@
-// Result texts encoded without a JSON value against the value that to_json builds, written by write_json:
-// the same bytes for every hover and list of items, and constant results encoded once.
+// Result texts encoded without a JSON value against the value tree of the same result, written by
+// write_json: the same bytes for every hover and list of items, and constant results encoded once.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +11,23 @@
 namespace tarnu::lsp {
 namespace {
 
-std::string reference_text(std::optional<Hover> hover) { return jsonrpc::to_json_text(to_json(std::move(hover))); }
+std::string reference_text(const std::optional<Hover>& hover) {
+  if (!hover) return "null";
+  const auto& value = hover->contents.value;
+  const std::string text = std::holds_alternative<std::string>(value) ? std::get<std::string>(value)
+                                                                      : std::string(std::get<StaticText>(value).text);
+  return jsonrpc::to_json_text({{"contents", {{"kind", hover->contents.kind}, {"value", text}}}});
+}
+
+std::string reference_text(const std::vector<CompletionItem>& items) {
+  jsonrpc::json array = jsonrpc::json::array();
+  for (const auto& item : items) {
+    jsonrpc::json object = {{"label", item.label}};
+    if (item.detail) object["detail"] = *item.detail;
+    array.push_back(std::move(object));
+  }
+  return jsonrpc::to_json_text(array);
+}
 
 TEST(ResultText, HoverIsWhatTheJsonValueWrites) {
   static constexpr std::string_view page = "# `u8`\n\n\"quoted\" \\ tab\t \x01 \xc3\xa9 \xf0\x9f\x98\x80 </script>";
@@ -64,7 +80,7 @@ TEST(ResultText, CompletionItemsAreWhatTheJsonValueWritesAndAreEncodedOncePerLis
   };
   for (const auto& list : lists) {
     auto items = std::make_shared<const std::vector<CompletionItem>>(list);
-    auto expected = jsonrpc::to_json_text(to_json(std::vector<CompletionItem>(list)));
+    auto expected = reference_text(list);
     auto first = result_text(items);
     EXPECT_EQ(first.text(), expected);
     EXPECT_EQ(result_text(items).text().data(), first.text().data());
@@ -78,10 +94,10 @@ TEST(ResultText, ReplyCarriesTheTextAsTheResultMember) {
   const jsonrpc::Id ids[] = {{nullptr}, {std::int64_t{-7}}, {std::string("a\"b")}};
   for (const auto& id : ids) {
     jsonrpc::json value = {{"contents", {{"kind", "markdown"}, {"value", "x"}}}};
-    EXPECT_EQ(jsonrpc::encode_result(id, jsonrpc::ResultText(jsonrpc::to_json_text(value))),
+    EXPECT_EQ(jsonrpc::encode_reply({id, jsonrpc::ResultText(jsonrpc::to_json_text(value))}),
               jsonrpc::encode_result(id, value));
-    auto shared = std::make_shared<const std::string>("[1,2]");
-    EXPECT_EQ(jsonrpc::encode_result(id, jsonrpc::ResultText(shared)), jsonrpc::encode_result(id, jsonrpc::json{1, 2}));
+    EXPECT_EQ(jsonrpc::encode_reply({id, jsonrpc::ResultText::constant("[1,2]")}),
+              jsonrpc::encode_result(id, jsonrpc::json{1, 2}));
   }
 }
 

@@ -2,6 +2,7 @@
 // pending at exit, and an initialize that fails.
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,31 @@ TEST_F(SessionTest, InitializeSucceedsOnlyWhenItsReplyCarriesAResult) {
   client.settle();
   EXPECT_EQ(client.state(), ConnectionState::Initialized);
   EXPECT_EQ(server.calls, 1);
+}
+
+// Hover fails on line 0 with a standard exception and on line 1 with a value of another type.
+class ThrowingServer final : public kit::FakeServer {
+ public:
+  asio::awaitable<std::optional<Hover>> hover(HoverParams params) override {
+    if (params.position.line == 0) throw std::runtime_error("no page");
+    if (params.position.line == 1) throw 42;
+    co_return std::nullopt;
+  }
+};
+
+TEST(SessionFailures, AHandlerFailureOfAnyTypeIsAnInternalErrorAndTheConnectionGoesOn) {
+  ThrowingServer server;
+  kit::Client client{server};
+  ASSERT_TRUE(client.initialize());
+  for (const char* line : {"0", "1", "2"}) {
+    client.request(
+        line, "textDocument/hover",
+        std::string(R"({"textDocument":{"uri":"file:///a"},"position":{"line":)") + line + R"(,"character":0}})");
+  }
+  client.settle();
+  EXPECT_EQ(client.reply("0"), R"({"jsonrpc":"2.0","error":{"code":-32603,"message":"no page"},"id":0})");
+  EXPECT_EQ(client.reply("1"), R"({"jsonrpc":"2.0","error":{"code":-32603,"message":"Internal error"},"id":1})");
+  EXPECT_EQ(client.reply("2"), R"({"jsonrpc":"2.0","result":null,"id":2})");
 }
 
 }  // namespace
