@@ -1,6 +1,7 @@
-// The parameters of the methods the server answers without implementing them, as plain values with the
-// protocol's names. They are decoded all the same, so that a malformed request is told what is wrong
-// with it rather than that the method is missing.
+// The parameters of every method beyond the handshake, the documents, hover and completion, as plain values
+// with the protocol's names: those of the language features, and those of the methods the server does not
+// implement, which are decoded all the same, so that a malformed request is told what is wrong with it
+// rather than that the method is missing. Results reuse the structures they share with parameters.
 #pragma once
 
 #include <array>
@@ -54,7 +55,7 @@ using CodeActionTriggerKind = UInteger;
 using CodeActionKind = std::string;
 using FileChangeType = UInteger;
 
-// ---- Parts shared by many methods ----
+// ---- Structures that several methods' parameters and results share ----
 
 struct TextDocumentPositionParams {
   TextDocumentIdentifier textDocument;

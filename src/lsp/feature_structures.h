@@ -1,5 +1,5 @@
-// How the parameters of the methods the server does not implement are laid out, for the decoder in
-// lsp/decode.h. Structures that extend others list the members of their bases first (members_of).
+// How the structures of feature_params.h are laid out, for the decoder in lsp/decode.h and the encoder in
+// lsp/encode.h. Structures that extend others list the members of their bases first (members_of).
 #pragma once
 
 #include "lsp/decode.h"
@@ -9,7 +9,7 @@
 
 namespace tarnu::lsp {
 
-// ---- Parts shared by many methods ----
+// ---- Structures that several methods' parameters and results share ----
 
 template <> struct Structure<TextDocumentPositionParams> {
   static constexpr auto members = Members{

@@ -1,5 +1,6 @@
-// The protocol's structures that the server reads and writes, as plain values with the protocol's names.
-// They know nothing of JSON: decoding and encoding live with the method table.
+// The structures of the handshake, the documents, hover and completion, as plain values with the protocol's
+// names. They know nothing of JSON: lsp/structures.h describes them for the decoder, lsp/results.cpp writes
+// the results.
 #pragma once
 
 #include <cstdint>
