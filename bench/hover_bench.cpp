@@ -52,7 +52,7 @@ BENCHMARK(BM_HoverEnd)->Unit(benchmark::kMicrosecond);
 
 void hover_indexed_at(benchmark::State& state, int line, int character) {
   const std::string& text = document();
-  const hover::DefinitionIndex index(text);
+  const document::DefinitionIndex index(text);
   bool found = true;
   for (auto _ : state) {
     auto page = hover::find_page(text, index, static_cast<std::uint32_t>(line), static_cast<std::uint32_t>(character));
@@ -79,7 +79,7 @@ BENCHMARK(BM_HoverEndIndexed);
 void BM_IndexBuild(benchmark::State& state) {
   const std::string text = document().substr(0, static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    hover::DefinitionIndex index(text);
+    document::DefinitionIndex index(text);
     benchmark::DoNotOptimize(index);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
@@ -100,7 +100,7 @@ void BM_HoverAfterChange(benchmark::State& state) {
   for (auto _ : state) {
     std::optional<hover::Page> page;
     if (indexed) {
-      const hover::DefinitionIndex index(text);
+      const document::DefinitionIndex index(text);
       page = hover::find_page(text, index, line, character);
     } else {
       page = hover::find_page(text, line, character);

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "hover/definition_index.h"
+#include "document/definition_index.h"
 #include "hover/hover.h"
 #include "hover/user_symbols.h"
 #include "support/unicode.h"
@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto reference = tarnu::hover::find_user_function(text, word);
   if (!reference) reference = tarnu::hover::find_user_constant(text, word);
   if (fast != reference) fail("the one-pass scan and the reference scans give different pages");
-  const tarnu::hover::DefinitionIndex index(text);
-  if (index.find_user_definition(text, word) != reference)
+  const tarnu::document::DefinitionIndex index(text);
+  if (tarnu::hover::user_definition_page(text, index, word) != reference)
     fail("the index and the reference scans give different pages");
   if (tarnu::hover::find_page(text, index, line, character) != tarnu::hover::find_page(text, line, character)) {
     fail("the indexed hover and the scanning hover give different pages");

@@ -27,8 +27,8 @@ const syntax::Names& Document::names() {
   return *names_;
 }
 
-const hover::DefinitionIndex& Document::definitions() {
-  if (!definitions_) definitions_ = std::make_unique<hover::DefinitionIndex>(text_);
+const DefinitionIndex& Document::definitions() {
+  if (!definitions_) definitions_ = std::make_unique<DefinitionIndex>(text_);
   return *definitions_;
 }
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "hover/definition_index.h"
+#include "document/definition_index.h"
 #include "syntax/line_index.h"
 #include "syntax/names.h"
 #include "syntax/tree.h"
@@ -39,7 +39,7 @@ class Document {
   // What every name of the tree stands for.
   const syntax::Names& names();
   // The first function and constant definition lines of each name, for hover pages.
-  const hover::DefinitionIndex& definitions();
+  const DefinitionIndex& definitions();
 
  private:
   std::string text_;
@@ -48,7 +48,7 @@ class Document {
   std::unique_ptr<syntax::LineIndex> lines_;
   std::unique_ptr<syntax::Tree> tree_;
   std::unique_ptr<syntax::Names> names_;
-  std::unique_ptr<hover::DefinitionIndex> definitions_;
+  std::unique_ptr<DefinitionIndex> definitions_;
 };
 
 }  // namespace tarnu::document

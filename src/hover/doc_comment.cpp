@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "hover/lines.h"
+#include "document/lines.h"
 #include "support/unicode.h"
 
 namespace tarnu::hover {
@@ -20,7 +20,7 @@ std::string_view drop_leading(std::string_view text, std::string_view marker) {
 
 std::vector<std::string_view> collect_doc_comment(std::string_view text, std::size_t line_start) {
   std::vector<std::string_view> gathered;
-  for (LinesAbove above(text, line_start); auto line = above.next();) {
+  for (document::LinesAbove above(text, line_start); auto line = above.next();) {
     const std::string_view trimmed = support::trim_white_space(*line);
     if (trimmed.empty()) {
       continue;

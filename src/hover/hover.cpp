@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "docs/reference.h"
-#include "hover/lines.h"
+#include "document/lines.h"
 #include "hover/user_symbols.h"
 #include "hover/word.h"
 
@@ -36,17 +36,17 @@ template <typename FindDefinition> std::optional<Page> page_on_line(std::optiona
 }  // namespace
 
 std::optional<Page> find_page(std::string_view text, std::uint32_t line, std::uint32_t character) {
-  return page_on_line(line_at(text, line), character,
+  return page_on_line(document::line_at(text, line), character,
                       [text](std::string_view word) { return find_user_definition(text, word); });
 }
 
-std::optional<Page> find_page(std::string_view text, const DefinitionIndex& index, std::uint32_t line,
+std::optional<Page> find_page(std::string_view text, const document::DefinitionIndex& index, std::uint32_t line,
                               std::uint32_t character) {
   return page_on_line(index.line_at(text, line), character,
-                      [text, &index](std::string_view word) { return index.find_user_definition(text, word); });
+                      [text, &index](std::string_view word) { return user_definition_page(text, index, word); });
 }
 
-std::optional<Page> find_page_at(std::string_view text, const DefinitionIndex& index, std::size_t offset) {
+std::optional<Page> find_page_at(std::string_view text, const document::DefinitionIndex& index, std::size_t offset) {
   offset = std::min(offset, text.size());
   const std::size_t previous_feed = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
   const std::size_t start = previous_feed == std::string_view::npos ? 0 : previous_feed + 1;
@@ -58,7 +58,15 @@ std::optional<Page> find_page_at(std::string_view text, const DefinitionIndex& i
   }
   const auto character = static_cast<std::uint32_t>(offset - start);
   return page_on_line(text.substr(start, end - start), character,
-                      [text, &index](std::string_view word) { return index.find_user_definition(text, word); });
+                      [text, &index](std::string_view word) { return user_definition_page(text, index, word); });
+}
+
+std::optional<std::string> user_definition_page(std::string_view text, const document::DefinitionIndex& index,
+                                                std::string_view word) {
+  if (!index.complete()) return find_user_definition(text, word);
+  const auto found = index.find(text, word);
+  if (!found) return std::nullopt;
+  return found->function ? function_page(text, found->line_start, word) : constant_page(text, found->line_start, word);
 }
 
 std::optional<std::string> hover_page(std::string_view text, std::uint32_t line, std::uint32_t character) {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <variant>
 
-#include "hover/definition_index.h"
+#include "document/definition_index.h"
 
 namespace tarnu::hover {
 
@@ -25,11 +25,16 @@ using Page = std::variant<std::string, std::string_view>;
 std::optional<Page> find_page(std::string_view text, std::uint32_t line, std::uint32_t character);
 
 // The same page, the cursor's line and the document's definitions looked up in `index`, made from `text`.
-std::optional<Page> find_page(std::string_view text, const DefinitionIndex& index, std::uint32_t line,
+std::optional<Page> find_page(std::string_view text, const document::DefinitionIndex& index, std::uint32_t line,
                               std::uint32_t character);
 
 // The same page for the character that begins at or contains byte `offset` of `text`, on the line (as hover
 // lines are cut) that holds it.
-std::optional<Page> find_page_at(std::string_view text, const DefinitionIndex& index, std::size_t offset);
+std::optional<Page> find_page_at(std::string_view text, const document::DefinitionIndex& index, std::size_t offset);
+
+// The page of the document's own definition of `word`: its first function, else its first constant, looked
+// up in `index`.
+std::optional<std::string> user_definition_page(std::string_view text, const document::DefinitionIndex& index,
+                                                std::string_view word);
 
 }  // namespace tarnu::hover

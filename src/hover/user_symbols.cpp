@@ -4,17 +4,19 @@
 #include <cstring>
 #include <vector>
 
+#include "document/definition_line.h"
+#include "document/lines.h"
 #include "hover/doc_comment.h"
-#include "hover/lines.h"
 #include "support/unicode.h"
 
 namespace tarnu::hover {
 namespace {
 
-constexpr std::size_t kShownBodyLines = 10;
+using document::defined_name;
+using document::Lines;
+using document::trim_line;
 
-// The ASCII characters of the White_Space property.
-bool is_ascii_white_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr std::size_t kShownBodyLines = 10;
 
 bool declares(std::string_view trimmed, std::string_view keyword, char delimiter, std::string_view word) {
   return defined_name(trimmed, keyword, delimiter) == word;
@@ -127,38 +129,9 @@ std::string function_page(std::string_view text, std::size_t line_start, std::st
   return page;
 }
 
-std::optional<std::string_view> defined_name(std::string_view trimmed, std::string_view keyword, char delimiter) {
-  if (!trimmed.starts_with(keyword)) {
-    return std::nullopt;
-  }
-  const std::string_view rest = trimmed.substr(keyword.size());
-  const std::size_t end = rest.find(delimiter);
-  if (end == std::string_view::npos) {
-    return std::nullopt;
-  }
-  return trim_line(rest.substr(0, end));
-}
-
 std::string constant_page(std::string_view text, std::size_t line_start, std::string_view word) {
   Lines lines(text.substr(line_start));
   return constant_page_of_line(text, line_start, trim_line(lines.next().value_or(std::string_view())), word);
-}
-
-std::string_view trim_line(std::string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && is_ascii_white_space(static_cast<unsigned char>(text[begin]))) {
-    ++begin;
-  }
-  while (end > begin && is_ascii_white_space(static_cast<unsigned char>(text[end - 1]))) {
-    --end;
-  }
-  text = text.substr(begin, end - begin);
-  if (!text.empty() &&
-      (static_cast<unsigned char>(text.front()) >= 0x80 || static_cast<unsigned char>(text.back()) >= 0x80)) {
-    return support::trim_white_space(text);
-  }
-  return text;
 }
 
 // The reference scans: every line trimmed as a whole, by code point.
@@ -166,14 +139,7 @@ std::string_view trim_line(std::string_view text) {
 std::optional<std::string> find_user_function(std::string_view text, std::string_view word) {
   Lines lines(text);
   for (auto line = lines.next(); line; line = lines.next()) {
-    const std::string_view trimmed = support::trim_white_space(*line);
-    if (trimmed.starts_with("fn ")) {
-      const std::string_view rest = trimmed.substr(3);
-      const std::size_t end = rest.find('(');
-      if (end != std::string_view::npos && support::trim_white_space(rest.substr(0, end)) == word) {
-        return function_page(text, lines.start(), word);
-      }
-    }
+    if (declares(support::trim_white_space(*line), "fn ", '(', word)) return function_page(text, lines.start(), word);
   }
   return std::nullopt;
 }
@@ -182,13 +148,7 @@ std::optional<std::string> find_user_constant(std::string_view text, std::string
   Lines lines(text);
   for (auto line = lines.next(); line; line = lines.next()) {
     const std::string_view trimmed = support::trim_white_space(*line);
-    if (trimmed.starts_with("const ")) {
-      const std::string_view rest = trimmed.substr(6);
-      const std::size_t end = rest.find(':');
-      if (end != std::string_view::npos && support::trim_white_space(rest.substr(0, end)) == word) {
-        return constant_page_of_line(text, lines.start(), trimmed, word);
-      }
-    }
+    if (declares(trimmed, "const ", ':', word)) return constant_page_of_line(text, lines.start(), trimmed, word);
   }
   return std::nullopt;
 }

@@ -30,12 +30,4 @@ std::string function_page(std::string_view text, std::size_t line_start, std::st
 // find_user_constant gives it when that line is the first to define `word`.
 std::string constant_page(std::string_view text, std::size_t line_start, std::string_view word);
 
-// The name that the trimmed line `trimmed` defines when it reads "<keyword><name><delimiter>...", white
-// space around the name allowed: the rule of a definition line that every scan and the index go by.
-std::optional<std::string_view> defined_name(std::string_view trimmed, std::string_view keyword, char delimiter);
-
-// trim_white_space from support/unicode.h, which decodes each character and looks its property up; here
-// ASCII characters are classified without either, so only non-ASCII characters at the ends cost a lookup.
-std::string_view trim_line(std::string_view text);
-
 }  // namespace tarnu::hover

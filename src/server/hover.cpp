@@ -124,7 +124,7 @@ std::optional<hover::Page> Backend::scoped_page(document::Document& document, co
     case syntax::DeclarationKind::module_constant: break;
   }
   // Functions and constants show the page of their definition, as found by the scan every hover uses.
-  if (auto page = document.definitions().find_user_definition(document.text(), word.text)) {
+  if (auto page = hover::user_definition_page(document.text(), document.definitions(), word.text)) {
     return hover::Page(std::move(*page));
   }
   return std::nullopt;

@@ -1,5 +1,5 @@
 // What a stored document knows is made from the text stored last: a change drops the index, the lines and the
-// tree made from the old text, so that hovers after a change see the new text's definitions and not the old.
+// tree made from the old text, so that what is asked after a change sees the new text and not the old.
 #include "document/document_map.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +11,10 @@
 #include <asio/co_spawn.hpp>
 #include <asio/io_context.hpp>
 
-#include "hover/hover.h"
-
 namespace tarnu::document {
 namespace {
 
 constexpr std::string_view kUri = "file:///a.simf";
-
-std::string title(const std::optional<hover::Page>& page) {
-  if (!page) return "none";
-  const std::string_view text =
-      std::holds_alternative<std::string>(*page) ? std::get<std::string>(*page) : std::get<std::string_view>(*page);
-  return std::string(text.substr(0, text.find('\n')));
-}
 
 // Runs `body` on a loop of its own, as the connection runs handlers.
 template <class Body> void run(Body body) {
@@ -34,20 +25,20 @@ template <class Body> void run(Body body) {
   loop.run();
 }
 
-TEST(DocumentMapTest, ChangesReplaceWhatHoversFind) {
-  std::vector<std::string> titles;
+TEST(DocumentMapTest, ChangesReplaceTheDefinitionsFound) {
+  std::vector<std::string> found;
   run([&]() -> asio::awaitable<void> {
     DocumentMap map;
-    const auto hover_on_call = [&]() -> asio::awaitable<void> {
-      // The call "f()" on the last line, twice after each change: the index is made once and kept.
+    const auto find_f = [&]() -> asio::awaitable<void> {
+      // Twice after each change: the index is made once and kept.
       for (int i = 0; i < 2; ++i) {
         auto reader = co_await map.read();
         Document* document = reader.find(kUri);
         EXPECT_NE(document, nullptr);
         if (!document) co_return;
-        const auto page = hover::find_page(document->text(), document->definitions(), 2, 0);
-        EXPECT_EQ(page, hover::find_page(document->text(), 2, 0));
-        titles.push_back(title(page));
+        const auto definition = document->definitions().find(document->text(), "f");
+        found.push_back(
+            !definition ? "none" : (definition->function ? "fn@" : "const@") + std::to_string(definition->line_start));
       }
     };
     const auto store = [&](std::string text) -> asio::awaitable<void> {
@@ -55,18 +46,16 @@ TEST(DocumentMapTest, ChangesReplaceWhatHoversFind) {
       writer.store(std::string(kUri), std::move(text));
     };
     co_await store("fn f() {}\nconst f: u8 = 1;\nf()\n");
-    co_await hover_on_call();
+    co_await find_f();
     co_await store("fn g() {}\nconst f: u8 = 1;\nf()\n");  // the function gone, the constant left
-    co_await hover_on_call();
+    co_await find_f();
     co_await store("fn g() {}\nconst g: u8 = 1;\nf()\n");  // no definition left
-    co_await hover_on_call();
-    co_await store("\n\nf()");  // fewer lines than the index had
-    co_await hover_on_call();
+    co_await find_f();
+    co_await store("\n\n  const f: u8 = 2;");  // fewer lines than the index had
+    co_await find_f();
   });
-  const std::string function = "# `f` - User-Defined Function", constant = "# `f` - User-Defined Constant",
-                    general = "# Simplicity Language Reference";
-  EXPECT_EQ(titles,
-            (std::vector<std::string>{function, function, constant, constant, general, general, general, general}));
+  EXPECT_EQ(found,
+            (std::vector<std::string>{"fn@0", "fn@0", "const@10", "const@10", "none", "none", "const@2", "const@2"}));
 }
 
 TEST(DocumentMapTest, TreeAndLinesFollowTheStoredTextAndForgettingRemovesIt) {

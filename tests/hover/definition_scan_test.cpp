@@ -6,14 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "hover/definition_index.h"
+#include "document/definition_index.h"
+#include "document/definition_line.h"
+#include "document/lines.h"
 #include "hover/hover.h"
-#include "hover/lines.h"
 #include "hover/user_symbols.h"
 #include "support/unicode.h"
 
 namespace tarnu::hover {
 namespace {
+
+using document::DefinitionIndex;
+using document::line_at;
+using document::Lines;
+using document::trim_line;
 
 std::optional<std::string> reference(std::string_view text, std::string_view word) {
   if (auto page = find_user_function(text, word)) return page;
@@ -83,7 +89,7 @@ TEST(DefinitionScan, FindsWhatTheLineByLineScansFind) {
     for (const auto& word : words) {
       const std::optional<std::string> expected = reference(text, word);
       EXPECT_EQ(find_user_definition(text, word), expected) << "text: " << text << "\nword: " << word;
-      EXPECT_EQ(index.find_user_definition(text, word), expected) << "text: " << text << "\nword: " << word;
+      EXPECT_EQ(user_definition_page(text, index, word), expected) << "text: " << text << "\nword: " << word;
     }
   }
 }
@@ -119,7 +125,7 @@ TEST(DefinitionIndex, FindsWhatTheScansFindInAManyNamedDocument) {
       for (const char* name : {"C", "f"}) {
         std::string word = name;
         word += std::to_string(i);
-        EXPECT_EQ(index.find_user_definition(text, word), reference(text, word)) << word;
+        EXPECT_EQ(user_definition_page(text, index, word), reference(text, word)) << word;
       }
     }
   }

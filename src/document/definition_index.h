@@ -1,6 +1,7 @@
 // What a hover needs to know about a text that does not change between hovers, gathered in one pass: where
-// its lines begin and where each name is first defined. A hover on an unchanged text is then a lookup and
-// the page, where the scans read the text up to the cursor's line and up to the definition.
+// its lines begin and where each name is first defined (by the rule of document/definition_line.h). A hover
+// on an unchanged text is then a lookup and the page, where the scans read the text up to the cursor's line
+// and up to the definition.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tarnu::hover {
+namespace tarnu::document {
 
 class DefinitionIndex {
  public:
@@ -19,11 +20,18 @@ class DefinitionIndex {
   // calls below scan it as they would without an index.
   explicit DefinitionIndex(std::string_view text);
 
-  // line_at(text, index) (hover/lines.h).
+  // Whether the text was indexed; when it was not, the calls below are not to be made.
+  bool complete() const { return complete_; }
+
+  // line_at(text, index) (document/lines.h).
   std::optional<std::string_view> line_at(std::string_view text, std::size_t index) const;
 
-  // find_user_definition(text, word) (hover/user_symbols.h).
-  std::optional<std::string> find_user_definition(std::string_view text, std::string_view word) const;
+  // Where the first line that defines `word` begins: its first function, else its first constant.
+  struct Definition {
+    std::size_t line_start;
+    bool function;
+  };
+  std::optional<Definition> find(std::string_view text, std::string_view word) const;
 
  private:
   static constexpr std::uint32_t kNone = UINT32_MAX;
@@ -53,4 +61,4 @@ class DefinitionIndex {
   bool complete_ = false;
 };
 
-}  // namespace tarnu::hover
+}  // namespace tarnu::document

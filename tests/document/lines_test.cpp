@@ -1,12 +1,12 @@
 // Cutting a text into lines, from the top and from a line upwards, must agree on every line ending.
-#include "hover/lines.h"
+#include "document/lines.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace tarnu::hover {
+namespace tarnu::document {
 namespace {
 
 struct LinesCase {
@@ -48,4 +48,4 @@ INSTANTIATE_TEST_SUITE_P(Endings, LinesTest,
                                          LinesCase{"a\r\r\nb", {"a\r", "b"}}, LinesCase{"\r", {"\r"}}));
 
 }  // namespace
-}  // namespace tarnu::hover
+}  // namespace tarnu::document

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-namespace tarnu::hover {
+namespace tarnu::document {
 
 // The lines of a text from the top, one at a time.
 class Lines {
@@ -99,4 +99,4 @@ inline std::optional<std::string_view> line_at(std::string_view text, std::size_
   return rest.next();
 }
 
-}  // namespace tarnu::hover
+}  // namespace tarnu::document

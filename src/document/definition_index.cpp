@@ -1,14 +1,14 @@
 // Gathering the lines and definitions of a text in one pass, and finding them again.
-#include "hover/definition_index.h"
+#include "document/definition_index.h"
 
 #include <cstring>
 #include <functional>
 #include <utility>
 
-#include "hover/lines.h"
-#include "hover/user_symbols.h"
+#include "document/definition_line.h"
+#include "document/lines.h"
 
-namespace tarnu::hover {
+namespace tarnu::document {
 namespace {
 
 // The ASCII characters of the White_Space property, the line feed aside: " ", "\t", "\v", "\f", "\r".
@@ -56,12 +56,8 @@ DefinitionIndex::DefinitionIndex(std::string_view text) {
       // hold no delimiter: when there is one, the line needs no trimming to find the name before it.
       const std::string_view from(data + first, (feed ? next - 1 : size) - first);
       const bool function = c == 'f';
-      const std::string_view keyword = function ? "fn " : "const ";
-      if (from.starts_with(keyword)) {
-        const std::size_t delimiter = from.find(function ? '(' : ':', keyword.size());
-        if (delimiter != std::string_view::npos) {
-          add(text, trim_line(from.substr(keyword.size(), delimiter - keyword.size())), start, function);
-        }
+      if (const auto name = defined_name(from, function ? "fn " : "const ", function ? '(' : ':')) {
+        add(text, *name, start, function);
       }
     } else if (c >= 0x80) {
       // White space beyond ASCII may stand before the keyword: the line is trimmed by code point.
@@ -82,26 +78,19 @@ DefinitionIndex::DefinitionIndex(std::string_view text) {
 
 std::optional<std::string_view> DefinitionIndex::line_at(std::string_view text, std::size_t index) const {
   if (!complete_) {
-    return hover::line_at(text, index);
+    return document::line_at(text, index);
   }
   const std::size_t listed = index / kStride;
   if (listed >= line_starts_.size()) {
     return std::nullopt;  // beyond the last line
   }
-  return hover::line_at(text.substr(line_starts_[listed]), index % kStride);
+  return document::line_at(text.substr(line_starts_[listed]), index % kStride);
 }
 
-std::optional<std::string> DefinitionIndex::find_user_definition(std::string_view text, std::string_view word) const {
-  if (!complete_) {
-    return hover::find_user_definition(text, word);
-  }
+std::optional<DefinitionIndex::Definition> DefinitionIndex::find(std::string_view text, std::string_view word) const {
   const Slot& slot = slot_for(text, word, hash_of(word));
-  if (slot.function != kNone) {
-    return function_page(text, slot.function, word);
-  }
-  if (slot.constant != kNone) {
-    return constant_page(text, slot.constant, word);
-  }
+  if (slot.function != kNone) return Definition{slot.function, true};
+  if (slot.constant != kNone) return Definition{slot.constant, false};
   return std::nullopt;
 }
 
@@ -162,4 +151,4 @@ void DefinitionIndex::grow() {
   }
 }
 
-}  // namespace tarnu::hover
+}  // namespace tarnu::document
