@@ -12,6 +12,7 @@
 #include <string>
 
 #include "document/definition_index.h"
+#include "document/definition_line.h"
 #include "hover/hover.h"
 #include "hover/user_symbols.h"
 #include "support/unicode.h"
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fail("the indexed hover and the scanning hover give different pages");
   }
 
-  if (tarnu::hover::trim_line(text) != tarnu::support::trim_white_space(text)) fail("the trims differ");
-  if (tarnu::hover::trim_line(word) != tarnu::support::trim_white_space(word)) fail("the trims differ on the word");
+  if (tarnu::document::trim_line(text) != tarnu::support::trim_white_space(text)) fail("the trims differ");
+  if (tarnu::document::trim_line(word) != tarnu::support::trim_white_space(word)) fail("the trims differ on the word");
   return 0;
 }
