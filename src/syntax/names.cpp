@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "syntax/items.h"
+#include "syntax/name_hash.h"
 
 namespace tarnu::syntax {
 
@@ -22,7 +23,7 @@ struct NameKey {
 };
 struct NameKeyHash {
   std::size_t operator()(const NameKey& key) const {
-    const std::hash<std::string_view> hash;
+    const NameHash hash;
     return hash(key.module) * 31 + hash(key.name);
   }
 };
@@ -70,13 +71,17 @@ class Resolver {
     return index;
   }
 
+  // The first child that is a type, walking the children from the last (post-order) so that nothing is
+  // allocated: this runs for every parameter and `let` pattern.
   std::optional<Span> type_child(std::uint32_t node) const {
-    std::vector<std::uint32_t> children;
-    tree_.children(node, children);
-    for (const std::uint32_t child : children) {
-      if (is_type(tree_.node(child).kind)) return tree_.span(child);
+    std::optional<Span> found;
+    const std::uint32_t first = node + 1 - tree_.node(node).size;
+    for (std::uint32_t child = node; child > first;) {
+      --child;
+      if (is_type(tree_.node(child).kind)) found = tree_.span(child);
+      child -= tree_.node(child).size - 1;
     }
-    return std::nullopt;
+    return found;
   }
 
   // Items: top-level ones are known everywhere, a module's constants inside it and through its name.
@@ -111,7 +116,7 @@ class Resolver {
     const std::string_view key = text(name);
     const bool in_module = module != kNoDeclaration;
     DeclarationKind declared = DeclarationKind::module;
-    std::unordered_map<std::string_view, std::uint32_t>* table = &modules_;
+    std::unordered_map<std::string_view, std::uint32_t, NameHash>* table = &modules_;
     if (kind == NodeKind::function) {
       declared = DeclarationKind::function;
       table = &functions_;
@@ -332,7 +337,8 @@ class Resolver {
     return constant != kNoDeclaration ? constant : find(functions_, name);
   }
 
-  static std::uint32_t find(const std::unordered_map<std::string_view, std::uint32_t>& table, std::string_view name) {
+  static std::uint32_t find(const std::unordered_map<std::string_view, std::uint32_t, NameHash>& table,
+                            std::string_view name) {
     const auto found = table.find(name);
     return found == table.end() ? kNoDeclaration : found->second;
   }
@@ -396,12 +402,15 @@ class Resolver {
     return is_closed(tree_, block) ? span.end - 1 : span.end;
   }
   Span function_body(std::uint32_t function) const {
-    std::vector<std::uint32_t> children;
-    tree_.children(function, children);
-    for (const std::uint32_t child : children) {
-      if (tree_.node(child).kind == NodeKind::block) return {tree_.span(child).begin + 1, block_close(child)};
+    std::uint32_t body = kNoToken;
+    const std::uint32_t first = function + 1 - tree_.node(function).size;
+    for (std::uint32_t child = function; child > first;) {
+      --child;
+      if (tree_.node(child).kind == NodeKind::block) body = child;
+      child -= tree_.node(child).size - 1;
     }
-    return kNowhere;
+    if (body == kNoToken) return kNowhere;
+    return {tree_.span(body).begin + 1, block_close(body)};
   }
   // A match arm's binders are visible after its `=>`, up to the token that follows the arm.
   Span arm_scope(std::uint32_t arm) const {
@@ -447,14 +456,14 @@ class Resolver {
   const Tree& tree_;
   const Tokens& tokens_;
   Names& names_;
-  std::unordered_map<std::string_view, std::uint32_t> functions_, constants_, aliases_, modules_;
+  std::unordered_map<std::string_view, std::uint32_t, NameHash> functions_, constants_, aliases_, modules_;
   std::unordered_map<NameKey, std::uint32_t, NameKeyHash> module_constants_;
   std::unordered_map<std::uint32_t, std::uint32_t> item_declarations_;  // item node -> declaration
 
   std::vector<Frame> stack_;
   std::vector<std::uint32_t> children_;
   std::vector<Local> locals_;
-  std::unordered_map<std::string_view, std::size_t> innermost_;
+  std::unordered_map<std::string_view, std::size_t, NameHash> innermost_;
   std::vector<std::uint32_t> pending_;  // let binders waiting for their statement's end
   std::uint32_t function_ = kNoDeclaration;
   std::uint32_t module_ = kNoDeclaration;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "syntax/items.h"
+#include "syntax/name_hash.h"
 
 namespace tarnu::syntax {
 namespace {
@@ -35,39 +36,70 @@ void collect_items(const Tree& tree, std::uint32_t parent, std::vector<Binding>&
 
 Scopes::Scopes(const Tree& tree) {
   collect_items(tree, tree.root(), items_);
-  std::stable_sort(items_.begin(), items_.end(), [](const Binding& a, const Binding& b) { return a.name < b.name; });
+  // The first declaration of a name wins.
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const std::uint32_t id = add_id(items_[i].name);
+    if (item_of_[id] == kNone) item_of_[id] = i;
+  }
+}
+
+std::uint32_t Scopes::id_of(std::string_view name) const {
+  if (slots_.empty()) return kNoId;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = NameHash{}(name)&mask;; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.id == kNoId || slot.name == name) return slot.id;
+  }
+}
+
+std::uint32_t Scopes::add_id(std::string_view name) {
+  if (const std::uint32_t id = id_of(name); id != kNoId) return id;
+  const auto id = static_cast<std::uint32_t>(innermost_.size());
+  if ((innermost_.size() + 1) * 2 > slots_.size()) {
+    std::vector<Slot> old(std::max<std::size_t>(slots_.size() * 2, 64));
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.id == kNoId) continue;
+      std::size_t at = NameHash{}(slot.name) & mask;
+      while (slots_[at].id != kNoId) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = NameHash{}(name)&mask;
+  while (slots_[at].id != kNoId) at = (at + 1) & mask;
+  slots_[at] = {name, id};
+  innermost_.push_back(kNone);
+  item_of_.push_back(kNone);
+  return id;
 }
 
 void Scopes::declare(std::string_view name, BindingKind kind, std::uint32_t token) {
-  auto [it, fresh] = innermost_.try_emplace(name, locals_.size());
-  locals_.push_back({{name, kind, token}, fresh ? kNone : it->second});
-  it->second = locals_.size() - 1;
+  const std::uint32_t id = add_id(name);
+  locals_.push_back({{name, kind, token}, innermost_[id], id});
+  innermost_[id] = locals_.size() - 1;
 }
 
 void Scopes::leave() {
   const std::size_t mark = marks_.back();
   marks_.pop_back();
   while (locals_.size() > mark) {
-    const Local& local = locals_.back();
-    if (local.shadowed == kNone) {
-      innermost_.erase(local.binding.name);
-    } else {
-      innermost_[local.binding.name] = local.shadowed;
-    }
+    innermost_[locals_.back().id] = locals_.back().shadowed;
     locals_.pop_back();
   }
 }
 
 const Binding* Scopes::find(std::string_view name) const {
-  const auto it = innermost_.find(name);
-  if (it != innermost_.end()) return &locals_[it->second].binding;
-  return find_item(name);
+  const std::uint32_t id = id_of(name);
+  if (id == kNoId) return nullptr;
+  if (innermost_[id] != kNone) return &locals_[innermost_[id]].binding;
+  return item_of_[id] == kNone ? nullptr : &items_[item_of_[id]];
 }
 
 const Binding* Scopes::find_item(std::string_view name) const {
-  const auto it = std::lower_bound(items_.begin(), items_.end(), name,
-                                   [](const Binding& binding, std::string_view key) { return binding.name < key; });
-  return it != items_.end() && it->name == name ? &*it : nullptr;
+  const std::uint32_t id = id_of(name);
+  return id == kNoId || item_of_[id] == kNone ? nullptr : &items_[item_of_[id]];
 }
 
 }  // namespace tarnu::syntax

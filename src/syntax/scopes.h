@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "syntax/tree.h"
@@ -36,16 +35,30 @@ class Scopes {
   const Binding* find_item(std::string_view name) const;
 
  private:
-  std::vector<Binding> items_;  // sorted by name; the first declaration of a name wins
-  // Every local in scope, innermost last; each remembers the one it shadows, and `innermost_` gives the
-  // newest of each name, so that a lookup costs the same however many locals there are.
+  std::vector<Binding> items_;  // in document order
+  // Every local in scope, innermost last; each remembers the one it shadows, and `innermost_` (by the name's
+  // number) gives the newest of each name, so that a lookup costs the same however many locals there are.
   struct Local {
     Binding binding;
     std::size_t shadowed;
+    std::uint32_t id;
   };
   static constexpr std::size_t kNone = SIZE_MAX;
+  static constexpr std::uint32_t kNoId = UINT32_MAX;
+
+  // Numbers the local names in an open-addressing table that is never erased from, so that entering and
+  // leaving scopes allocates nothing once the names of a document have been seen.
+  std::uint32_t id_of(std::string_view name) const;
+  std::uint32_t add_id(std::string_view name);
+
+  struct Slot {
+    std::string_view name;
+    std::uint32_t id = kNoId;
+  };
+  std::vector<Slot> slots_;  // a power of two in size, at most half full
   std::vector<Local> locals_;
-  std::unordered_map<std::string_view, std::size_t> innermost_;
+  std::vector<std::size_t> innermost_;  // by name number; kNone when no local of that name is in scope
+  std::vector<std::size_t> item_of_;    // by name number: the first item of that name, or kNone
   std::vector<std::size_t> marks_;
 };
 
