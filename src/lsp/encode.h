@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -151,18 +152,25 @@ template <class T> void write_text(std::string& out, const T& value) {
       out += "null";
     }
   } else if constexpr (IsIntegerList<T>::value) {
-    // Numbers by the hundred thousand (semantic tokens): written in place, room made once.
-    const std::size_t start = out.size();
-    out.resize(start + value.size() * 21 + 2);
-    char* at = out.data() + start;
-    char* const end = out.data() + out.size();
+    // Numbers by the hundred thousand (semantic tokens): formatted into a small buffer appended a chunk at a
+    // time. Room for the widest numbers, made up front, was zero-filled: a page fault every 4 KiB of a reply
+    // mostly of one- and two-digit numbers.
+    constexpr std::size_t kWidest = std::numeric_limits<typename T::value_type>::digits10 + 4;  // sign, ',', ']'
+    out.reserve(out.size() + value.size() * 4 + 2);
+    char chunk[4096];
+    char* at = chunk;
+    char* const end = chunk + sizeof chunk;
     *at++ = '[';
     for (std::size_t i = 0; i < value.size(); ++i) {
+      if (static_cast<std::size_t>(end - at) < kWidest) {
+        out.append(chunk, at);
+        at = chunk;
+      }
       if (i) *at++ = ',';
       at = std::to_chars(at, end, value[i]).ptr;
     }
     *at++ = ']';
-    out.resize(static_cast<std::size_t>(at - out.data()));
+    out.append(chunk, at);
   } else if constexpr (IsVector<T>::value || IsFixedArray<T>::value) {
     out += '[';
     bool first = true;

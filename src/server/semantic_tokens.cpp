@@ -11,7 +11,9 @@ namespace {
 // one entry per line, each without the line's terminator.
 class TokenWriter {
  public:
-  TokenWriter(const Positions& at, bool multiline) : at_(at), forward_(at), multiline_(multiline) {}
+  TokenWriter(const Positions& at, bool multiline, std::size_t tokens) : at_(at), forward_(at), multiline_(multiline) {
+    data_.reserve(tokens * 5);
+  }
 
   void add(const syntax::SemanticToken& token) {
     const auto& lines = at_.lines();
@@ -71,8 +73,9 @@ asio::awaitable<lsp::Answer<std::optional<lsp::SemanticTokens>>> Backend::semant
   document::Document* document = reader.find(params.textDocument.uri.href);
   if (!document) co_return std::optional<lsp::SemanticTokens>();
   const Positions at = positions(*document);
-  TokenWriter writer(at, options_.multiline_tokens);
-  for (const auto& token : syntax::semantic_tokens(document->tree())) writer.add(token);
+  const auto tokens = syntax::semantic_tokens(document->tree());
+  TokenWriter writer(at, options_.multiline_tokens, tokens.size());
+  for (const auto& token : tokens) writer.add(token);
   co_return std::optional(lsp::SemanticTokens{.data = writer.take()});
 }
 
@@ -85,7 +88,7 @@ asio::awaitable<lsp::Answer<std::optional<lsp::SemanticTokens>>> Backend::semant
   const Positions at = positions(*document);
   const std::size_t begin = at.offset(params.range.start);
   const std::size_t end = at.offset(params.range.end);
-  TokenWriter writer(at, options_.multiline_tokens);
+  TokenWriter writer(at, options_.multiline_tokens, 0);
   for (const auto& token : syntax::semantic_tokens(document->tree())) {
     if (token.span.end > begin && token.span.begin < end) writer.add(token);
   }
