@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -129,6 +130,31 @@ template <class T> void write_object(std::string& out, const T& value) {
   out += '}';
 }
 
+// Positions and ranges are in nearly every reply, and by the thousand in outlines, folds and diagnostics:
+// each is written with one append, as write_object writes it (members in ascending order of their names).
+inline char* write_position(char* at, const Position& position) {
+  constexpr std::string_view character = "{\"character\":";
+  constexpr std::string_view line = ",\"line\":";
+  at = std::copy(character.begin(), character.end(), at);
+  at = std::to_chars(at, at + 10, position.character).ptr;
+  at = std::copy(line.begin(), line.end(), at);
+  at = std::to_chars(at, at + 10, position.line).ptr;
+  *at++ = '}';
+  return at;
+}
+
+inline void write_range(std::string& out, const Range& range) {
+  constexpr std::string_view end = "{\"end\":";
+  constexpr std::string_view start = ",\"start\":";
+  char text[128];  // two positions of at most 42 bytes each, and 17 more
+  char* at = std::copy(end.begin(), end.end(), text);
+  at = write_position(at, range.end);
+  at = std::copy(start.begin(), start.end(), at);
+  at = write_position(at, range.start);
+  *at++ = '}';
+  out.append(text, at);
+}
+
 template <class T> void write_text(std::string& out, const T& value) {
   if constexpr (std::is_same_v<T, bool>) {
     out += value ? "true" : "false";
@@ -145,6 +171,11 @@ template <class T> void write_text(std::string& out, const T& value) {
     jsonrpc::write_json_string(out, T::value);
   } else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, Ignored>) {
     jsonrpc::write_json(out, encode<nlohmann::json>(value));
+  } else if constexpr (std::is_same_v<T, Position>) {
+    char text[64];
+    out.append(text, write_position(text, value));
+  } else if constexpr (std::is_same_v<T, Range>) {
+    write_range(out, value);
   } else if constexpr (IsOptional<T>::value || IsSharedPtr<T>::value) {
     if (value) {
       write_text(out, *value);
