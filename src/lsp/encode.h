@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -198,7 +199,16 @@ template <class T> void write_text(std::string& out, const T& value) {
         at = chunk;
       }
       if (i) *at++ = ',';
-      at = std::to_chars(at, end, value[i]).ptr;
+      // Most are deltas and lengths of one or two digits.
+      const auto number = value[i];
+      if (std::cmp_greater_equal(number, 0) && std::cmp_less(number, 10)) {
+        *at++ = static_cast<char>('0' + number);
+      } else if (std::cmp_greater_equal(number, 10) && std::cmp_less(number, 100)) {
+        *at++ = static_cast<char>('0' + number / 10);
+        *at++ = static_cast<char>('0' + number % 10);
+      } else {
+        at = std::to_chars(at, end, value[i]).ptr;
+      }
     }
     *at++ = ']';
     out.append(chunk, at);

@@ -1,14 +1,43 @@
 #include "syntax/lexer.h"
 
-#include <cstring>
+#include <array>
+#include <cstdint>
 
 namespace tarnu::syntax {
 namespace {
 
-bool is_identifier_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool is_identifier_part(char c) { return is_identifier_start(c) || (c >= '0' && c <= '9'); }
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-bool is_other_punct(char c) { return c != '\0' && std::strchr("+-*/%&|^!~?.@#", c) != nullptr; }
+// The classes of each byte in one table: the loops over identifiers and white space ask one load a byte
+// instead of a chain of comparisons.
+enum ByteClass : std::uint8_t {
+  kSpace = 1,
+  kIdentifierStart = 2,
+  kIdentifierPart = 4,
+  kOtherPunct = 8,
+  kStartsToken = 16,  // some token other than an error token can begin with it
+};
+
+constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  auto add = [&](std::string_view bytes, std::uint8_t flags) {
+    for (const char c : bytes) classes[static_cast<unsigned char>(c)] |= flags;
+  };
+  add(" \t\n\r\f\v", kSpace | kStartsToken);
+  for (char c = 'a'; c <= 'z'; ++c)
+    classes[static_cast<unsigned char>(c)] |= kIdentifierStart | kIdentifierPart | kStartsToken;
+  for (char c = 'A'; c <= 'Z'; ++c)
+    classes[static_cast<unsigned char>(c)] |= kIdentifierStart | kIdentifierPart | kStartsToken;
+  add("_", kIdentifierStart | kIdentifierPart | kStartsToken);
+  add("0123456789", kIdentifierPart | kStartsToken);
+  add("+-*/%&|^!~?.@#", kOtherPunct | kStartsToken);
+  add("()[]{}<>,;:=", kStartsToken);
+  return classes;
+}();
+
+bool has(char c, std::uint8_t flags) { return (kByteClasses[static_cast<unsigned char>(c)] & flags) != 0; }
+bool is_identifier_start(char c) { return has(c, kIdentifierStart); }
+bool is_identifier_part(char c) { return has(c, kIdentifierPart); }
+bool is_space(char c) { return has(c, kSpace); }
+bool is_other_punct(char c) { return has(c, kOtherPunct); }
 
 TokenKind keyword_or_identifier(std::string_view word) {
   switch (word.size()) {
@@ -35,10 +64,7 @@ TokenKind keyword_or_identifier(std::string_view word) {
 }
 
 // Whether byte `c` can begin some token other than an error token.
-bool starts_token(char c) {
-  return is_space(c) || is_identifier_part(c) || is_other_punct(c) ||
-         (c != '\0' && std::strchr("()[]{}<>,;:=", c) != nullptr);
-}
+bool starts_token(char c) { return has(c, kStartsToken); }
 
 }  // namespace
 
