@@ -328,7 +328,9 @@ class Resolver {
   }
 
   std::uint32_t bare(std::string_view name) const {
-    if (const auto local = innermost_.find(name); local != innermost_.end()) return locals_[local->second].decl;
+    if (const std::uint32_t id = local_names_.find(name); id != NameTable::kNone && innermost_[id] != kNone) {
+      return locals_[innermost_[id]].decl;
+    }
     if (module_ != kNoDeclaration) {
       const auto member = module_constants_.find({module_name_, name});
       if (member != module_constants_.end()) return member->second;
@@ -357,7 +359,7 @@ class Resolver {
 
   // Scopes.
   struct Local {
-    std::string_view name;
+    std::uint32_t id;  // the name's number in `local_names_`
     std::uint32_t decl;
     std::size_t shadowed;
   };
@@ -365,20 +367,17 @@ class Resolver {
 
   // Declares a local unless one of that name was declared since `mark` (the first definition wins).
   void declare(std::string_view name, std::uint32_t decl, std::size_t mark) {
-    auto [it, fresh] = innermost_.try_emplace(name, locals_.size());
-    if (!fresh && it->second >= mark) return;
-    locals_.push_back({name, decl, fresh ? kNone : it->second});
-    it->second = locals_.size() - 1;
+    const std::uint32_t id = local_names_.add(name);
+    if (id == innermost_.size()) innermost_.push_back(kNone);
+    const std::size_t shadowed = innermost_[id];
+    if (shadowed != kNone && shadowed >= mark) return;
+    locals_.push_back({id, decl, shadowed});
+    innermost_[id] = locals_.size() - 1;
   }
 
   void unwind(std::size_t mark) {
     while (locals_.size() > mark) {
-      const Local& local = locals_.back();
-      if (local.shadowed == kNone) {
-        innermost_.erase(local.name);
-      } else {
-        innermost_[local.name] = local.shadowed;
-      }
+      innermost_[locals_.back().id] = locals_.back().shadowed;
       locals_.pop_back();
     }
   }
@@ -463,7 +462,8 @@ class Resolver {
   std::vector<Frame> stack_;
   std::vector<std::uint32_t> children_;
   std::vector<Local> locals_;
-  std::unordered_map<std::string_view, std::size_t, NameHash> innermost_;
+  NameTable local_names_;
+  std::vector<std::size_t> innermost_;  // by name number: the newest local of that name in scope, or kNone
   std::vector<std::uint32_t> pending_;  // let binders waiting for their statement's end
   std::uint32_t function_ = kNoDeclaration;
   std::uint32_t module_ = kNoDeclaration;

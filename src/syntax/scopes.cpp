@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "syntax/items.h"
-#include "syntax/name_hash.h"
 
 namespace tarnu::syntax {
 namespace {
@@ -43,35 +42,12 @@ Scopes::Scopes(const Tree& tree) {
   }
 }
 
-std::uint32_t Scopes::id_of(std::string_view name) const {
-  if (slots_.empty()) return kNoId;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = NameHash{}(name)&mask;; at = (at + 1) & mask) {
-    const Slot& slot = slots_[at];
-    if (slot.id == kNoId || slot.name == name) return slot.id;
-  }
-}
-
 std::uint32_t Scopes::add_id(std::string_view name) {
-  if (const std::uint32_t id = id_of(name); id != kNoId) return id;
-  const auto id = static_cast<std::uint32_t>(innermost_.size());
-  if ((innermost_.size() + 1) * 2 > slots_.size()) {
-    std::vector<Slot> old(std::max<std::size_t>(slots_.size() * 2, 64));
-    old.swap(slots_);
-    const std::size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
-      if (slot.id == kNoId) continue;
-      std::size_t at = NameHash{}(slot.name) & mask;
-      while (slots_[at].id != kNoId) at = (at + 1) & mask;
-      slots_[at] = slot;
-    }
+  const std::uint32_t id = names_.add(name);
+  if (id == innermost_.size()) {
+    innermost_.push_back(kNone);
+    item_of_.push_back(kNone);
   }
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t at = NameHash{}(name)&mask;
-  while (slots_[at].id != kNoId) at = (at + 1) & mask;
-  slots_[at] = {name, id};
-  innermost_.push_back(kNone);
-  item_of_.push_back(kNone);
   return id;
 }
 
@@ -91,15 +67,15 @@ void Scopes::leave() {
 }
 
 const Binding* Scopes::find(std::string_view name) const {
-  const std::uint32_t id = id_of(name);
-  if (id == kNoId) return nullptr;
+  const std::uint32_t id = names_.find(name);
+  if (id == NameTable::kNone) return nullptr;
   if (innermost_[id] != kNone) return &locals_[innermost_[id]].binding;
   return item_of_[id] == kNone ? nullptr : &items_[item_of_[id]];
 }
 
 const Binding* Scopes::find_item(std::string_view name) const {
-  const std::uint32_t id = id_of(name);
-  return id == kNoId || item_of_[id] == kNone ? nullptr : &items_[item_of_[id]];
+  const std::uint32_t id = names_.find(name);
+  return id == NameTable::kNone || item_of_[id] == kNone ? nullptr : &items_[item_of_[id]];
 }
 
 }  // namespace tarnu::syntax

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "syntax/name_hash.h"
 #include "syntax/tree.h"
 
 namespace tarnu::syntax {
@@ -44,18 +45,11 @@ class Scopes {
     std::uint32_t id;
   };
   static constexpr std::size_t kNone = SIZE_MAX;
-  static constexpr std::uint32_t kNoId = UINT32_MAX;
 
-  // Numbers the local names in an open-addressing table that is never erased from, so that entering and
-  // leaving scopes allocates nothing once the names of a document have been seen.
-  std::uint32_t id_of(std::string_view name) const;
+  // Adds the name to `names_`, with room for it in the arrays indexed by its number.
   std::uint32_t add_id(std::string_view name);
 
-  struct Slot {
-    std::string_view name;
-    std::uint32_t id = kNoId;
-  };
-  std::vector<Slot> slots_;  // a power of two in size, at most half full
+  NameTable names_;
   std::vector<Local> locals_;
   std::vector<std::size_t> innermost_;  // by name number; kNone when no local of that name is in scope
   std::vector<std::size_t> item_of_;    // by name number: the first item of that name, or kNone

@@ -14,8 +14,8 @@ class Walk {
   explicit Walk(const Tree& tree) : tree_(tree), tokens_(tree.tokens()), scopes_(tree) {}
 
   std::vector<SemanticToken> run() {
-    // About one token in three gets a class: reserving that saves the copies of growing.
-    out_.reserve(tokens_.size() / 3 + 16);
+    // About one token in three gets a class: reserving a little more saves the copies of growing.
+    out_.reserve(tokens_.size() / 5 * 2 + 16);
     visit(tree_.root());
     return std::move(out_);
   }
