@@ -3,10 +3,11 @@
 #include "syntax/checks.h"
 
 #include "syntax/calls.h"
+#include "syntax/name_hash.h"
 
 #include <algorithm>
 #include <map>
-#include <tuple>
+#include <unordered_map>
 #include <utility>
 
 namespace tarnu::syntax {
@@ -59,11 +60,24 @@ void add_problems(const Tree& tree, std::vector<Finding>& out) {
   }
 }
 
+struct DefinitionKey {
+  DeclarationKind kind;
+  std::uint32_t container;
+  std::string_view name;
+  friend bool operator==(const DefinitionKey&, const DefinitionKey&) = default;
+};
+struct DefinitionKeyHash {
+  std::size_t operator()(const DefinitionKey& key) const noexcept {
+    return NameHash{}(key.name) ^ (static_cast<std::size_t>(key.kind) << 40) ^ (std::size_t{key.container} * 31);
+  }
+};
+
 // Two definitions of one name at one level: functions, type aliases, top-level constants, the constants of
 // one module, the parameters of one function.
 void add_duplicates(const Tree& tree, const Names& names, std::vector<Finding>& out) {
-  std::map<std::tuple<int, std::uint32_t, std::string_view>, std::uint32_t> first;
   const auto& declarations = names.declarations();
+  // Looked up once a declaration, in declaration order: the table's own order is never seen.
+  std::unordered_map<DefinitionKey, std::uint32_t, DefinitionKeyHash> first(declarations.size());
   for (std::uint32_t i = 0; i < declarations.size(); ++i) {
     const Declaration& d = declarations[i];
     const bool counted = d.kind == DeclarationKind::function || d.kind == DeclarationKind::type_alias ||
@@ -71,7 +85,7 @@ void add_duplicates(const Tree& tree, const Names& names, std::vector<Finding>& 
                          d.kind == DeclarationKind::parameter;
     if (!counted) continue;
     const std::string_view name = tree.span_text(d.name);
-    const auto [it, fresh] = first.try_emplace({static_cast<int>(d.kind), d.container, name}, i);
+    const auto [it, fresh] = first.try_emplace({d.kind, d.container, name}, i);
     if (fresh) continue;
     out.push_back({CheckCode::duplicate_definition, d.name,
                    quoted(name) + " is already defined: rename or remove this one", declarations[it->second].name,
@@ -162,7 +176,7 @@ void add_unused(const Tree& tree, const Names& names, std::vector<Finding>& out)
       continue;
     }
     const std::string_view name = tree.span_text(d.name);
-    if (name.starts_with('_') || names.occurrences_of(i).size() > 1) continue;
+    if (name.starts_with('_') || names.occurrence_count(i) > 1) continue;
     out.push_back({CheckCode::unused,
                    d.name,
                    quoted(name) + " is never used: remove it, or name it `_" + std::string(name) + "`",
