@@ -106,6 +106,7 @@ class Resolver {
         }
       }
     }
+    std::sort(item_declarations_.begin(), item_declarations_.end(), by_item);
   }
 
   std::uint32_t add_item(std::uint32_t item, std::uint32_t module, std::string_view module_name,
@@ -116,7 +117,7 @@ class Resolver {
     const std::string_view key = text(name);
     const bool in_module = module != kNoDeclaration;
     DeclarationKind declared = DeclarationKind::module;
-    std::unordered_map<std::string_view, std::uint32_t, NameHash>* table = &modules_;
+    std::vector<std::uint32_t>* table = &modules_;
     if (kind == NodeKind::function) {
       declared = DeclarationKind::function;
       table = &functions_;
@@ -131,15 +132,15 @@ class Resolver {
     if (kind == NodeKind::constant || kind == NodeKind::type_alias) type = type_child(item);
     bool first = false;
     if (!in_module) {
-      first = table->try_emplace(key, 0).second;
+      first = entry(*table, key) == kNoDeclaration;
     } else if (kind == NodeKind::constant) {
       first = module_constants_.try_emplace({module_name, key}, 0).second;
     }
     const Span visible = !first ? kNowhere : in_module ? module_body : kEverywhere;
     const std::uint32_t decl = add(declared, name, tree_.span(item), type, module, visible);
-    if (first && !in_module) (*table)[key] = decl;
+    if (first && !in_module) entry(*table, key) = decl;
     if (first && in_module) module_constants_[{module_name, key}] = decl;
-    item_declarations_.emplace(item, decl);
+    item_declarations_.push_back({item, decl});
     return decl;
   }
 
@@ -208,21 +209,22 @@ class Resolver {
       case NodeKind::constant:
       case NodeKind::type_alias:
       case NodeKind::module: {
-        const auto found = item_declarations_.find(index);
-        if (found == item_declarations_.end()) {
+        const auto found =
+            std::lower_bound(item_declarations_.begin(), item_declarations_.end(), ItemDeclaration{index, 0}, by_item);
+        if (found == item_declarations_.end() || found->item != index) {
           // An item inside a function or a module's function: its name is its own declaration only.
           const std::uint32_t name = item_name_token(tree_, index);
           if (name != kNoToken) declare_item_nowhere(index, name);
           break;
         }
-        const Declaration& decl = names_.declarations_[found->second];
-        occur(decl.name, found->second, true);
+        const Declaration& decl = names_.declarations_[found->decl];
+        occur(decl.name, found->decl, true);
         if (node.kind == NodeKind::function) {
-          function_ = found->second;
+          function_ = found->decl;
           frame.body = function_body(index);
         }
         if (node.kind == NodeKind::module) {
-          module_ = found->second;
+          module_ = found->decl;
           module_name_ = tree_.span_text(decl.name);
         }
         break;
@@ -299,8 +301,8 @@ class Resolver {
     if (count == 2) {
       const std::string_view module = text(segments[0]);
       if (module == "jet") return;
-      if (const auto found = modules_.find(module); found != modules_.end()) {
-        occur(tokens_.span(segments[0]), found->second, false);
+      if (const std::uint32_t found = find(modules_, module); found != kNoDeclaration) {
+        occur(tokens_.span(segments[0]), found, false);
       }
       const auto member = module_constants_.find({module, text(segments[1])});
       if (member != module_constants_.end()) occur(tokens_.span(segments[1]), member->second, false);
@@ -339,10 +341,15 @@ class Resolver {
     return constant != kNoDeclaration ? constant : find(functions_, name);
   }
 
-  static std::uint32_t find(const std::unordered_map<std::string_view, std::uint32_t, NameHash>& table,
-                            std::string_view name) {
-    const auto found = table.find(name);
-    return found == table.end() ? kNoDeclaration : found->second;
+  // The item tables are indexed by the name's number in `item_names_`, kNoDeclaration where none is.
+  std::uint32_t find(const std::vector<std::uint32_t>& table, std::string_view name) const {
+    const std::uint32_t id = item_names_.find(name);
+    return id < table.size() ? table[id] : kNoDeclaration;
+  }
+  std::uint32_t& entry(std::vector<std::uint32_t>& table, std::string_view name) {
+    const std::uint32_t id = item_names_.add(name);
+    if (id >= table.size()) table.resize(item_names_.size(), kNoDeclaration);
+    return table[id];
   }
 
   void declare_item_nowhere(std::uint32_t item, std::uint32_t name) {
@@ -455,9 +462,15 @@ class Resolver {
   const Tree& tree_;
   const Tokens& tokens_;
   Names& names_;
-  std::unordered_map<std::string_view, std::uint32_t, NameHash> functions_, constants_, aliases_, modules_;
+  NameTable item_names_;
+  std::vector<std::uint32_t> functions_, constants_, aliases_, modules_;
   std::unordered_map<NameKey, std::uint32_t, NameKeyHash> module_constants_;
-  std::unordered_map<std::uint32_t, std::uint32_t> item_declarations_;  // item node -> declaration
+  struct ItemDeclaration {
+    std::uint32_t item;  // the node
+    std::uint32_t decl;
+  };
+  static bool by_item(const ItemDeclaration& a, const ItemDeclaration& b) { return a.item < b.item; }
+  std::vector<ItemDeclaration> item_declarations_;  // sorted by node once the items are collected
 
   std::vector<Frame> stack_;
   std::vector<std::uint32_t> children_;
