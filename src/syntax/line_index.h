@@ -43,6 +43,8 @@ class LineIndex {
   std::size_t line_end(std::uint32_t line) const;
 
   std::string_view text() const { return text_; }
+  // Whether the line holds only ASCII: then a position's character is its offset from the line's start.
+  bool is_ascii(std::uint32_t line) const { return ascii_[line]; }
 
  private:
   std::string_view text_;
