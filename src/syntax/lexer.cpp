@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace tarnu::syntax {
 namespace {
@@ -63,6 +64,15 @@ TokenKind keyword_or_identifier(std::string_view word) {
   return TokenKind::identifier;
 }
 
+// Where the line holding `from` ends: at its first "\n" or "\r", else at `size`. Comments are a good part of
+// a contract's text: memchr looks for the line break many bytes at a time.
+std::size_t line_end(const char* data, std::size_t from, std::size_t size) {
+  const void* newline = std::memchr(data + from, '\n', size - from);
+  const std::size_t end = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - data) : size;
+  const void* carriage_return = std::memchr(data + from, '\r', end - from);
+  return carriage_return ? static_cast<std::size_t>(static_cast<const char*>(carriage_return) - data) : end;
+}
+
 // Whether byte `c` can begin some token other than an error token.
 bool starts_token(char c) { return has(c, kStartsToken); }
 
@@ -86,7 +96,7 @@ Tokens lex(std::string_view text) {
       kind = TokenKind::whitespace;
     } else if (c == '/' && at(i + 1) == '/') {
       kind = at(i + 2) == '/' && at(i + 3) != '/' ? TokenKind::doc_line_comment : TokenKind::line_comment;
-      while (i < size && data[i] != '\n' && data[i] != '\r') ++i;
+      i = line_end(data, i, size);
     } else if (c == '/' && at(i + 1) == '*') {
       const char third = at(i + 2);
       kind = third == '*' && at(i + 3) != '*' && at(i + 3) != '/' ? TokenKind::doc_block_comment
