@@ -48,7 +48,7 @@ class LineIndex {
 
  private:
   std::string_view text_;
-  std::vector<std::size_t> starts_;
+  std::vector<std::uint32_t> starts_;  // offsets are 32-bit, as the tokens' (texts are below 4 GiB)
   // Whether each line holds only ASCII, where a character is a byte in either encoding and a position
   // needs no walk along its line.
   std::vector<bool> ascii_;
