@@ -11,10 +11,13 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -128,6 +131,31 @@ template <class T> void write_object(std::string& out, const T& value) {
   out += '}';
 }
 
+// Positions and ranges are in nearly every reply, and by the thousand in outlines, folds and diagnostics:
+// each is written with one append, as write_object writes it (members in ascending order of their names).
+inline char* write_position(char* at, const Position& position) {
+  constexpr std::string_view character = "{\"character\":";
+  constexpr std::string_view line = ",\"line\":";
+  at = std::copy(character.begin(), character.end(), at);
+  at = std::to_chars(at, at + 10, position.character).ptr;
+  at = std::copy(line.begin(), line.end(), at);
+  at = std::to_chars(at, at + 10, position.line).ptr;
+  *at++ = '}';
+  return at;
+}
+
+inline void write_range(std::string& out, const Range& range) {
+  constexpr std::string_view end = "{\"end\":";
+  constexpr std::string_view start = ",\"start\":";
+  char text[128];  // two positions of at most 42 bytes each, and 17 more
+  char* at = std::copy(end.begin(), end.end(), text);
+  at = write_position(at, range.end);
+  at = std::copy(start.begin(), start.end(), at);
+  at = write_position(at, range.start);
+  *at++ = '}';
+  out.append(text, at);
+}
+
 template <class T> void write_text(std::string& out, const T& value) {
   if constexpr (std::is_same_v<T, bool>) {
     out += value ? "true" : "false";
@@ -144,6 +172,11 @@ template <class T> void write_text(std::string& out, const T& value) {
     jsonrpc::write_json_string(out, T::value);
   } else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, Ignored>) {
     jsonrpc::write_json(out, encode<nlohmann::json>(value));
+  } else if constexpr (std::is_same_v<T, Position>) {
+    char text[64];
+    out.append(text, write_position(text, value));
+  } else if constexpr (std::is_same_v<T, Range>) {
+    write_range(out, value);
   } else if constexpr (IsOptional<T>::value || IsSharedPtr<T>::value) {
     if (value) {
       write_text(out, *value);
@@ -151,18 +184,34 @@ template <class T> void write_text(std::string& out, const T& value) {
       out += "null";
     }
   } else if constexpr (IsIntegerList<T>::value) {
-    // Numbers by the hundred thousand (semantic tokens): written in place, room made once.
-    const std::size_t start = out.size();
-    out.resize(start + value.size() * 21 + 2);
-    char* at = out.data() + start;
-    char* const end = out.data() + out.size();
+    // Numbers by the hundred thousand (semantic tokens): formatted into a small buffer appended a chunk at a
+    // time. Room for the widest numbers, made up front, was zero-filled: a page fault every 4 KiB of a reply
+    // mostly of one- and two-digit numbers.
+    constexpr std::size_t kWidest = std::numeric_limits<typename T::value_type>::digits10 + 4;  // sign, ',', ']'
+    out.reserve(out.size() + value.size() * 4 + 2);
+    char chunk[4096];
+    char* at = chunk;
+    char* const end = chunk + sizeof chunk;
     *at++ = '[';
     for (std::size_t i = 0; i < value.size(); ++i) {
+      if (static_cast<std::size_t>(end - at) < kWidest) {
+        out.append(chunk, at);
+        at = chunk;
+      }
       if (i) *at++ = ',';
-      at = std::to_chars(at, end, value[i]).ptr;
+      // Most are deltas and lengths of one or two digits.
+      const auto number = value[i];
+      if (std::cmp_greater_equal(number, 0) && std::cmp_less(number, 10)) {
+        *at++ = static_cast<char>('0' + number);
+      } else if (std::cmp_greater_equal(number, 10) && std::cmp_less(number, 100)) {
+        *at++ = static_cast<char>('0' + number / 10);
+        *at++ = static_cast<char>('0' + number % 10);
+      } else {
+        at = std::to_chars(at, end, value[i]).ptr;
+      }
     }
     *at++ = ']';
-    out.resize(static_cast<std::size_t>(at - out.data()));
+    out.append(chunk, at);
   } else if constexpr (IsVector<T>::value || IsFixedArray<T>::value) {
     out += '[';
     bool first = true;

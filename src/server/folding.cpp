@@ -1,4 +1,5 @@
 // Folding ranges and selection ranges: the regions of a document's structure, in lines or as a chain.
+#include <algorithm>
 #include <memory>
 
 #include "server/backend.h"
@@ -20,7 +21,8 @@ asio::awaitable<lsp::Answer<std::optional<std::vector<lsp::FoldingRange>>>> Back
   for (const auto& fold : syntax::folds(document->tree())) {
     // Most lists open and close on one line: they fold nothing, and need no positions.
     const auto inside = text.substr(fold.span.begin, fold.span.end - fold.span.begin);
-    if (inside.find_first_of("\r\n") == std::string_view::npos) continue;
+    // A plain loop: find_first_of asks memchr of the set once a byte.
+    if (std::none_of(inside.begin(), inside.end(), [](char c) { return c == '\n' || c == '\r'; })) continue;
     if (fold.kind == syntax::FoldKind::comment) {
       const auto start = at.position(fold.span.begin);
       const auto end = at.position(fold.span.end > fold.span.begin ? fold.span.end - 1 : fold.span.end);

@@ -11,12 +11,23 @@ namespace {
 // one entry per line, each without the line's terminator.
 class TokenWriter {
  public:
-  TokenWriter(const Positions& at, bool multiline) : at_(at), forward_(at), multiline_(multiline) {}
+  TokenWriter(const Positions& at, bool multiline, std::size_t tokens) : at_(at), multiline_(multiline) {
+    data_.reserve(tokens * 5);
+    load(0);
+  }
 
   void add(const syntax::SemanticToken& token) {
     const auto& lines = at_.lines();
-    const auto start = forward_.position(token.span.begin);
-    if (token.span.end <= lines.line_end(start.line)) {
+    while (next_start_ <= token.span.begin) load(token_line_ + 1);
+    // Most tokens lie on one ASCII line: their characters are offsets from the line's start.
+    if (token.span.end <= line_end_ && ascii_) {
+      push({token_line_, static_cast<std::uint32_t>(token.span.begin - line_start_)}, token.span.end - token.span.begin,
+           token);
+      return;
+    }
+    const auto at = lines.position_on(token_line_, token.span.begin, at_.encoding());
+    const lsp::Position start{at.line, at.character};
+    if (token.span.end <= line_end_) {
       push(start, lines.position_on(start.line, token.span.end, at_.encoding()).character - start.character, token);
       return;
     }
@@ -54,9 +65,24 @@ class TokenWriter {
     character_ = start.character;
   }
 
+  // The line of the last token added: where it starts and ends (before its terminator), whether it is ASCII only,
+  // and where the next one starts (past the text when there is none).
+  void load(std::uint32_t line) {
+    const auto& lines = at_.lines();
+    token_line_ = line;
+    line_start_ = lines.line_start(line);
+    line_end_ = lines.line_end(line);
+    ascii_ = lines.is_ascii(line);
+    next_start_ = line + 1 < lines.line_count() ? lines.line_start(line + 1) : SIZE_MAX;
+  }
+
   const Positions& at_;
-  ForwardPositions forward_;
   bool multiline_;
+  std::uint32_t token_line_ = 0;
+  std::size_t line_start_ = 0;
+  std::size_t line_end_ = 0;
+  std::size_t next_start_ = 0;
+  bool ascii_ = true;
   std::vector<lsp::UInteger> data_;
   std::uint32_t line_ = 0;
   std::uint32_t character_ = 0;
@@ -71,8 +97,9 @@ asio::awaitable<lsp::Answer<std::optional<lsp::SemanticTokens>>> Backend::semant
   document::Document* document = reader.find(params.textDocument.uri.href);
   if (!document) co_return std::optional<lsp::SemanticTokens>();
   const Positions at = positions(*document);
-  TokenWriter writer(at, options_.multiline_tokens);
-  for (const auto& token : syntax::semantic_tokens(document->tree())) writer.add(token);
+  const auto tokens = syntax::semantic_tokens(document->tree());
+  TokenWriter writer(at, options_.multiline_tokens, tokens.size());
+  for (const auto& token : tokens) writer.add(token);
   co_return std::optional(lsp::SemanticTokens{.data = writer.take()});
 }
 
@@ -85,7 +112,7 @@ asio::awaitable<lsp::Answer<std::optional<lsp::SemanticTokens>>> Backend::semant
   const Positions at = positions(*document);
   const std::size_t begin = at.offset(params.range.start);
   const std::size_t end = at.offset(params.range.end);
-  TokenWriter writer(at, options_.multiline_tokens);
+  TokenWriter writer(at, options_.multiline_tokens, 0);
   for (const auto& token : syntax::semantic_tokens(document->tree())) {
     if (token.span.end > begin && token.span.begin < end) writer.add(token);
   }

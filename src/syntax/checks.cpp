@@ -3,6 +3,7 @@
 #include "syntax/checks.h"
 
 #include "syntax/calls.h"
+#include "syntax/name_hash.h"
 
 #include <algorithm>
 #include <map>
@@ -60,21 +61,43 @@ void add_problems(const Tree& tree, std::vector<Finding>& out) {
 }
 
 // Two definitions of one name at one level: functions, type aliases, top-level constants, the constants of
-// one module, the parameters of one function.
+// one module, the parameters of one function. The definitions are sorted by level and name (names numbered
+// in a NameTable), so that each later one finds the first of its run without a map node per definition.
 void add_duplicates(const Tree& tree, const Names& names, std::vector<Finding>& out) {
-  std::map<std::tuple<int, std::uint32_t, std::string_view>, std::uint32_t> first;
   const auto& declarations = names.declarations();
+  struct Definition {
+    DeclarationKind kind;
+    std::uint32_t container;
+    std::uint32_t name;
+    std::uint32_t index;
+    auto key() const { return std::tuple(kind, container, name, index); }
+  };
+  NameTable numbers;
+  std::vector<Definition> definitions;
   for (std::uint32_t i = 0; i < declarations.size(); ++i) {
     const Declaration& d = declarations[i];
     const bool counted = d.kind == DeclarationKind::function || d.kind == DeclarationKind::type_alias ||
                          d.kind == DeclarationKind::constant || d.kind == DeclarationKind::module_constant ||
                          d.kind == DeclarationKind::parameter;
-    if (!counted) continue;
-    const std::string_view name = tree.span_text(d.name);
-    const auto [it, fresh] = first.try_emplace({static_cast<int>(d.kind), d.container, name}, i);
-    if (fresh) continue;
-    out.push_back({CheckCode::duplicate_definition, d.name,
-                   quoted(name) + " is already defined: rename or remove this one", declarations[it->second].name,
+    if (counted) definitions.push_back({d.kind, d.container, numbers.add(tree.span_text(d.name)), i});
+  }
+  std::sort(definitions.begin(), definitions.end(),
+            [](const Definition& a, const Definition& b) { return a.key() < b.key(); });
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> repeated;  // (the later one, the first)
+  for (std::size_t i = 1, first = 0; i < definitions.size(); ++i) {
+    const Definition& a = definitions[first];
+    const Definition& b = definitions[i];
+    if (a.kind == b.kind && a.container == b.container && a.name == b.name) {
+      repeated.emplace_back(b.index, a.index);
+    } else {
+      first = i;
+    }
+  }
+  std::sort(repeated.begin(), repeated.end());
+  for (const auto& [later, first] : repeated) {
+    const std::string_view name = tree.span_text(declarations[later].name);
+    out.push_back({CheckCode::duplicate_definition, declarations[later].name,
+                   quoted(name) + " is already defined: rename or remove this one", declarations[first].name,
                    "the first " + quoted(name)});
   }
 }
@@ -162,7 +185,7 @@ void add_unused(const Tree& tree, const Names& names, std::vector<Finding>& out)
       continue;
     }
     const std::string_view name = tree.span_text(d.name);
-    if (name.starts_with('_') || names.occurrences_of(i).size() > 1) continue;
+    if (name.starts_with('_') || names.occurrence_count(i) > 1) continue;
     out.push_back({CheckCode::unused,
                    d.name,
                    quoted(name) + " is never used: remove it, or name it `_" + std::string(name) + "`",

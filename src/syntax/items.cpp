@@ -26,8 +26,26 @@ constexpr std::array<std::string_view, 25> builtin_type_names = {
     "Message64", "Option", "Point",    "Pubkey",   "Scalar", "Signature", "Time"};
 }  // namespace
 
+// A switch on the first byte leaves a compare or two: every type name and identifier of a contract is asked.
 bool is_builtin_type(std::string_view name) {
-  return std::find(builtin_type_names.begin(), builtin_type_names.end(), name) != builtin_type_names.end();
+  if (name.size() < 2) return false;
+  switch (name[0]) {
+    case 'u':
+      return name == "u1" || name == "u2" || name == "u4" || name == "u8" || name == "u16" || name == "u32" ||
+             name == "u64" || name == "u128" || name == "u256";
+    case 'b': return name == "bool";
+    case 'C': return name == "Ctx8";
+    case 'D': return name == "Distance" || name == "Duration";
+    case 'E': return name == "Either";
+    case 'H': return name == "Height";
+    case 'L': return name == "List" || name == "Lock";
+    case 'M': return name == "Message" || name == "Message64";
+    case 'O': return name == "Option";
+    case 'P': return name == "Point" || name == "Pubkey";
+    case 'S': return name == "Scalar" || name == "Signature";
+    case 'T': return name == "Time";
+    default: return false;
+  }
 }
 
 std::span<const std::string_view> builtin_types() { return builtin_type_names; }

@@ -1,14 +1,44 @@
 #include "syntax/lexer.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace tarnu::syntax {
 namespace {
 
-bool is_identifier_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool is_identifier_part(char c) { return is_identifier_start(c) || (c >= '0' && c <= '9'); }
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-bool is_other_punct(char c) { return c != '\0' && std::strchr("+-*/%&|^!~?.@#", c) != nullptr; }
+// The classes of each byte in one table: the loops over identifiers and white space ask one load a byte
+// instead of a chain of comparisons.
+enum ByteClass : std::uint8_t {
+  kSpace = 1,
+  kIdentifierStart = 2,
+  kIdentifierPart = 4,
+  kOtherPunct = 8,
+  kStartsToken = 16,  // some token other than an error token can begin with it
+};
+
+constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  auto add = [&](std::string_view bytes, std::uint8_t flags) {
+    for (const char c : bytes) classes[static_cast<unsigned char>(c)] |= flags;
+  };
+  add(" \t\n\r\f\v", kSpace | kStartsToken);
+  for (char c = 'a'; c <= 'z'; ++c)
+    classes[static_cast<unsigned char>(c)] |= kIdentifierStart | kIdentifierPart | kStartsToken;
+  for (char c = 'A'; c <= 'Z'; ++c)
+    classes[static_cast<unsigned char>(c)] |= kIdentifierStart | kIdentifierPart | kStartsToken;
+  add("_", kIdentifierStart | kIdentifierPart | kStartsToken);
+  add("0123456789", kIdentifierPart | kStartsToken);
+  add("+-*/%&|^!~?.@#", kOtherPunct | kStartsToken);
+  add("()[]{}<>,;:=", kStartsToken);
+  return classes;
+}();
+
+bool has(char c, std::uint8_t flags) { return (kByteClasses[static_cast<unsigned char>(c)] & flags) != 0; }
+bool is_identifier_start(char c) { return has(c, kIdentifierStart); }
+bool is_identifier_part(char c) { return has(c, kIdentifierPart); }
+bool is_space(char c) { return has(c, kSpace); }
+bool is_other_punct(char c) { return has(c, kOtherPunct); }
 
 TokenKind keyword_or_identifier(std::string_view word) {
   switch (word.size()) {
@@ -34,11 +64,17 @@ TokenKind keyword_or_identifier(std::string_view word) {
   return TokenKind::identifier;
 }
 
-// Whether byte `c` can begin some token other than an error token.
-bool starts_token(char c) {
-  return is_space(c) || is_identifier_part(c) || is_other_punct(c) ||
-         (c != '\0' && std::strchr("()[]{}<>,;:=", c) != nullptr);
+// Where the line holding `from` ends: at its first "\n" or "\r", else at `size`. Comments are a good part of
+// a contract's text: memchr looks for the line break many bytes at a time.
+std::size_t line_end(const char* data, std::size_t from, std::size_t size) {
+  const void* newline = std::memchr(data + from, '\n', size - from);
+  const std::size_t end = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - data) : size;
+  const void* carriage_return = std::memchr(data + from, '\r', end - from);
+  return carriage_return ? static_cast<std::size_t>(static_cast<const char*>(carriage_return) - data) : end;
 }
+
+// Whether byte `c` can begin some token other than an error token.
+bool starts_token(char c) { return has(c, kStartsToken); }
 
 }  // namespace
 
@@ -60,7 +96,7 @@ Tokens lex(std::string_view text) {
       kind = TokenKind::whitespace;
     } else if (c == '/' && at(i + 1) == '/') {
       kind = at(i + 2) == '/' && at(i + 3) != '/' ? TokenKind::doc_line_comment : TokenKind::line_comment;
-      while (i < size && data[i] != '\n' && data[i] != '\r') ++i;
+      i = line_end(data, i, size);
     } else if (c == '/' && at(i + 1) == '*') {
       const char third = at(i + 2);
       kind = third == '*' && at(i + 3) != '*' && at(i + 3) != '/' ? TokenKind::doc_block_comment

@@ -57,12 +57,12 @@ LineIndex::LineIndex(std::string_view text) : text_(text) {
     }
     const char c = data[i];
     if (c == '\n') {
-      starts_.push_back(i + 1);
+      starts_.push_back(static_cast<std::uint32_t>(i + 1));
       ascii_.push_back(ascii);
       ascii = true;
     } else if (c == '\r') {
       if (i + 1 < size && data[i + 1] == '\n') ++i;
-      starts_.push_back(i + 1);
+      starts_.push_back(static_cast<std::uint32_t>(i + 1));
       ascii_.push_back(ascii);
       ascii = true;
     } else if (static_cast<unsigned char>(c) >= 0x80) {
@@ -116,7 +116,7 @@ LineColumn LineIndex::position_on(std::uint32_t line, std::size_t offset, Encodi
 std::size_t LineIndex::offset(LineColumn position, Encoding encoding) const {
   if (position.line >= starts_.size()) return text_.size();
   const std::size_t end = line_end(position.line);
-  if (ascii_[position.line]) return std::min(end, starts_[position.line] + position.character);
+  if (ascii_[position.line]) return std::min(end, std::size_t{starts_[position.line]} + position.character);
   const char* data = text_.data();
   const char* text_end = data + text_.size();
   std::size_t at = starts_[position.line];

@@ -43,10 +43,12 @@ class LineIndex {
   std::size_t line_end(std::uint32_t line) const;
 
   std::string_view text() const { return text_; }
+  // Whether the line holds only ASCII: then a position's character is its offset from the line's start.
+  bool is_ascii(std::uint32_t line) const { return ascii_[line]; }
 
  private:
   std::string_view text_;
-  std::vector<std::size_t> starts_;
+  std::vector<std::uint32_t> starts_;  // offsets are 32-bit, as the tokens' (texts are below 4 GiB)
   // Whether each line holds only ASCII, where a character is a byte in either encoding and a position
   // needs no walk along its line.
   std::vector<bool> ascii_;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "syntax/items.h"
+#include "syntax/name_hash.h"
 
 namespace tarnu::syntax {
 
@@ -22,7 +23,7 @@ struct NameKey {
 };
 struct NameKeyHash {
   std::size_t operator()(const NameKey& key) const {
-    const std::hash<std::string_view> hash;
+    const NameHash hash;
     return hash(key.module) * 31 + hash(key.name);
   }
 };
@@ -70,13 +71,17 @@ class Resolver {
     return index;
   }
 
+  // The first child that is a type, walking the children from the last (post-order) so that nothing is
+  // allocated: this runs for every parameter and `let` pattern.
   std::optional<Span> type_child(std::uint32_t node) const {
-    std::vector<std::uint32_t> children;
-    tree_.children(node, children);
-    for (const std::uint32_t child : children) {
-      if (is_type(tree_.node(child).kind)) return tree_.span(child);
+    std::optional<Span> found;
+    const std::uint32_t first = node + 1 - tree_.node(node).size;
+    for (std::uint32_t child = node; child > first;) {
+      --child;
+      if (is_type(tree_.node(child).kind)) found = tree_.span(child);
+      child -= tree_.node(child).size - 1;
     }
-    return std::nullopt;
+    return found;
   }
 
   // Items: top-level ones are known everywhere, a module's constants inside it and through its name.
@@ -101,6 +106,7 @@ class Resolver {
         }
       }
     }
+    std::sort(item_declarations_.begin(), item_declarations_.end(), by_item);
   }
 
   std::uint32_t add_item(std::uint32_t item, std::uint32_t module, std::string_view module_name,
@@ -111,7 +117,7 @@ class Resolver {
     const std::string_view key = text(name);
     const bool in_module = module != kNoDeclaration;
     DeclarationKind declared = DeclarationKind::module;
-    std::unordered_map<std::string_view, std::uint32_t>* table = &modules_;
+    std::vector<std::uint32_t>* table = &modules_;
     if (kind == NodeKind::function) {
       declared = DeclarationKind::function;
       table = &functions_;
@@ -126,15 +132,15 @@ class Resolver {
     if (kind == NodeKind::constant || kind == NodeKind::type_alias) type = type_child(item);
     bool first = false;
     if (!in_module) {
-      first = table->try_emplace(key, 0).second;
+      first = entry(*table, key) == kNoDeclaration;
     } else if (kind == NodeKind::constant) {
       first = module_constants_.try_emplace({module_name, key}, 0).second;
     }
     const Span visible = !first ? kNowhere : in_module ? module_body : kEverywhere;
     const std::uint32_t decl = add(declared, name, tree_.span(item), type, module, visible);
-    if (first && !in_module) (*table)[key] = decl;
+    if (first && !in_module) entry(*table, key) = decl;
     if (first && in_module) module_constants_[{module_name, key}] = decl;
-    item_declarations_.emplace(item, decl);
+    item_declarations_.push_back({item, decl});
     return decl;
   }
 
@@ -203,21 +209,22 @@ class Resolver {
       case NodeKind::constant:
       case NodeKind::type_alias:
       case NodeKind::module: {
-        const auto found = item_declarations_.find(index);
-        if (found == item_declarations_.end()) {
+        const auto found =
+            std::lower_bound(item_declarations_.begin(), item_declarations_.end(), ItemDeclaration{index, 0}, by_item);
+        if (found == item_declarations_.end() || found->item != index) {
           // An item inside a function or a module's function: its name is its own declaration only.
           const std::uint32_t name = item_name_token(tree_, index);
           if (name != kNoToken) declare_item_nowhere(index, name);
           break;
         }
-        const Declaration& decl = names_.declarations_[found->second];
-        occur(decl.name, found->second, true);
+        const Declaration& decl = names_.declarations_[found->decl];
+        occur(decl.name, found->decl, true);
         if (node.kind == NodeKind::function) {
-          function_ = found->second;
+          function_ = found->decl;
           frame.body = function_body(index);
         }
         if (node.kind == NodeKind::module) {
-          module_ = found->second;
+          module_ = found->decl;
           module_name_ = tree_.span_text(decl.name);
         }
         break;
@@ -294,8 +301,8 @@ class Resolver {
     if (count == 2) {
       const std::string_view module = text(segments[0]);
       if (module == "jet") return;
-      if (const auto found = modules_.find(module); found != modules_.end()) {
-        occur(tokens_.span(segments[0]), found->second, false);
+      if (const std::uint32_t found = find(modules_, module); found != kNoDeclaration) {
+        occur(tokens_.span(segments[0]), found, false);
       }
       const auto member = module_constants_.find({module, text(segments[1])});
       if (member != module_constants_.end()) occur(tokens_.span(segments[1]), member->second, false);
@@ -323,7 +330,9 @@ class Resolver {
   }
 
   std::uint32_t bare(std::string_view name) const {
-    if (const auto local = innermost_.find(name); local != innermost_.end()) return locals_[local->second].decl;
+    if (const std::uint32_t id = local_names_.find(name); id != NameTable::kNone && innermost_[id] != kNone) {
+      return locals_[innermost_[id]].decl;
+    }
     if (module_ != kNoDeclaration) {
       const auto member = module_constants_.find({module_name_, name});
       if (member != module_constants_.end()) return member->second;
@@ -332,9 +341,15 @@ class Resolver {
     return constant != kNoDeclaration ? constant : find(functions_, name);
   }
 
-  static std::uint32_t find(const std::unordered_map<std::string_view, std::uint32_t>& table, std::string_view name) {
-    const auto found = table.find(name);
-    return found == table.end() ? kNoDeclaration : found->second;
+  // The item tables are indexed by the name's number in `item_names_`, kNoDeclaration where none is.
+  std::uint32_t find(const std::vector<std::uint32_t>& table, std::string_view name) const {
+    const std::uint32_t id = item_names_.find(name);
+    return id < table.size() ? table[id] : kNoDeclaration;
+  }
+  std::uint32_t& entry(std::vector<std::uint32_t>& table, std::string_view name) {
+    const std::uint32_t id = item_names_.add(name);
+    if (id >= table.size()) table.resize(item_names_.size(), kNoDeclaration);
+    return table[id];
   }
 
   void declare_item_nowhere(std::uint32_t item, std::uint32_t name) {
@@ -351,7 +366,7 @@ class Resolver {
 
   // Scopes.
   struct Local {
-    std::string_view name;
+    std::uint32_t id;  // the name's number in `local_names_`
     std::uint32_t decl;
     std::size_t shadowed;
   };
@@ -359,20 +374,17 @@ class Resolver {
 
   // Declares a local unless one of that name was declared since `mark` (the first definition wins).
   void declare(std::string_view name, std::uint32_t decl, std::size_t mark) {
-    auto [it, fresh] = innermost_.try_emplace(name, locals_.size());
-    if (!fresh && it->second >= mark) return;
-    locals_.push_back({name, decl, fresh ? kNone : it->second});
-    it->second = locals_.size() - 1;
+    const std::uint32_t id = local_names_.add(name);
+    if (id == innermost_.size()) innermost_.push_back(kNone);
+    const std::size_t shadowed = innermost_[id];
+    if (shadowed != kNone && shadowed >= mark) return;
+    locals_.push_back({id, decl, shadowed});
+    innermost_[id] = locals_.size() - 1;
   }
 
   void unwind(std::size_t mark) {
     while (locals_.size() > mark) {
-      const Local& local = locals_.back();
-      if (local.shadowed == kNone) {
-        innermost_.erase(local.name);
-      } else {
-        innermost_[local.name] = local.shadowed;
-      }
+      innermost_[locals_.back().id] = locals_.back().shadowed;
       locals_.pop_back();
     }
   }
@@ -396,12 +408,15 @@ class Resolver {
     return is_closed(tree_, block) ? span.end - 1 : span.end;
   }
   Span function_body(std::uint32_t function) const {
-    std::vector<std::uint32_t> children;
-    tree_.children(function, children);
-    for (const std::uint32_t child : children) {
-      if (tree_.node(child).kind == NodeKind::block) return {tree_.span(child).begin + 1, block_close(child)};
+    std::uint32_t body = kNoToken;
+    const std::uint32_t first = function + 1 - tree_.node(function).size;
+    for (std::uint32_t child = function; child > first;) {
+      --child;
+      if (tree_.node(child).kind == NodeKind::block) body = child;
+      child -= tree_.node(child).size - 1;
     }
-    return kNowhere;
+    if (body == kNoToken) return kNowhere;
+    return {tree_.span(body).begin + 1, block_close(body)};
   }
   // A match arm's binders are visible after its `=>`, up to the token that follows the arm.
   Span arm_scope(std::uint32_t arm) const {
@@ -447,14 +462,21 @@ class Resolver {
   const Tree& tree_;
   const Tokens& tokens_;
   Names& names_;
-  std::unordered_map<std::string_view, std::uint32_t> functions_, constants_, aliases_, modules_;
+  NameTable item_names_;
+  std::vector<std::uint32_t> functions_, constants_, aliases_, modules_;
   std::unordered_map<NameKey, std::uint32_t, NameKeyHash> module_constants_;
-  std::unordered_map<std::uint32_t, std::uint32_t> item_declarations_;  // item node -> declaration
+  struct ItemDeclaration {
+    std::uint32_t item;  // the node
+    std::uint32_t decl;
+  };
+  static bool by_item(const ItemDeclaration& a, const ItemDeclaration& b) { return a.item < b.item; }
+  std::vector<ItemDeclaration> item_declarations_;  // sorted by node once the items are collected
 
   std::vector<Frame> stack_;
   std::vector<std::uint32_t> children_;
   std::vector<Local> locals_;
-  std::unordered_map<std::string_view, std::size_t> innermost_;
+  NameTable local_names_;
+  std::vector<std::size_t> innermost_;  // by name number: the newest local of that name in scope, or kNone
   std::vector<std::uint32_t> pending_;  // let binders waiting for their statement's end
   std::uint32_t function_ = kNoDeclaration;
   std::uint32_t module_ = kNoDeclaration;

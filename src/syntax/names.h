@@ -68,6 +68,10 @@ class Names {
   std::optional<std::uint32_t> at(std::size_t offset) const;
   // The occurrences of one declaration, in document order, its declaration included.
   std::vector<Occurrence> occurrences_of(std::uint32_t declaration) const;
+  // How many there are: occurrences_of(declaration).size() without building the list.
+  std::size_t occurrence_count(std::uint32_t declaration) const {
+    return declaration < declarations_.size() ? first_of_[declaration + 1] - first_of_[declaration] : 0;
+  }
   // The declarations whose name is visible at `offset`, innermost first, shadowed ones left out: locals,
   // then the constants of the module around the offset, then the top-level items in document order.
   std::vector<std::uint32_t> visible_at(std::size_t offset) const;

@@ -51,7 +51,9 @@ struct ListRules {
 class Parser {
  public:
   Parser(std::string_view text, const Tokens& tokens) : text_(text), tokens_(tokens), count_(tokens.size()) {
-    nodes_.reserve(tokens.size() / 3 + 1);
+    // Contracts have about 0.4 nodes a token: room for 0.42 spares the copy of growing and that of
+    // shrinking the array afterwards.
+    nodes_.reserve(std::size_t{tokens.size()} * 21 / 50 + 1);
     skip_trivia();
   }
 
@@ -679,10 +681,14 @@ Tree parse(std::string_view text) {
                    [](const Problem& a, const Problem& b) { return a.span.begin < b.span.begin; });
   std::vector<Node> nodes = parser.take_nodes();
   // The reservations are guesses from the text's size; giving back what was not used keeps a tree at about
-  // twice its text's size (see the memory test).
-  nodes.shrink_to_fit();
-  tokens.starts.shrink_to_fit();
-  tokens.kinds.shrink_to_fit();
+  // three times its text's size (see the memory test). A copy is only worth it for an eighth or more unused:
+  // for most contracts the guesses fit.
+  const auto fit = [](auto& array) {
+    if (array.capacity() - array.size() > array.capacity() / 8) array.shrink_to_fit();
+  };
+  fit(nodes);
+  fit(tokens.starts);
+  fit(tokens.kinds);
   return Tree(text, std::move(tokens), std::move(nodes), std::move(problems));
 }
 

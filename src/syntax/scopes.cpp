@@ -35,39 +35,47 @@ void collect_items(const Tree& tree, std::uint32_t parent, std::vector<Binding>&
 
 Scopes::Scopes(const Tree& tree) {
   collect_items(tree, tree.root(), items_);
-  std::stable_sort(items_.begin(), items_.end(), [](const Binding& a, const Binding& b) { return a.name < b.name; });
+  // The first declaration of a name wins.
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const std::uint32_t id = add_id(items_[i].name);
+    if (item_of_[id] == kNone) item_of_[id] = i;
+  }
+}
+
+std::uint32_t Scopes::add_id(std::string_view name) {
+  const std::uint32_t id = names_.add(name);
+  if (id == innermost_.size()) {
+    innermost_.push_back(kNone);
+    item_of_.push_back(kNone);
+  }
+  return id;
 }
 
 void Scopes::declare(std::string_view name, BindingKind kind, std::uint32_t token) {
-  auto [it, fresh] = innermost_.try_emplace(name, locals_.size());
-  locals_.push_back({{name, kind, token}, fresh ? kNone : it->second});
-  it->second = locals_.size() - 1;
+  const std::uint32_t id = add_id(name);
+  locals_.push_back({{name, kind, token}, innermost_[id], id});
+  innermost_[id] = locals_.size() - 1;
 }
 
 void Scopes::leave() {
   const std::size_t mark = marks_.back();
   marks_.pop_back();
   while (locals_.size() > mark) {
-    const Local& local = locals_.back();
-    if (local.shadowed == kNone) {
-      innermost_.erase(local.binding.name);
-    } else {
-      innermost_[local.binding.name] = local.shadowed;
-    }
+    innermost_[locals_.back().id] = locals_.back().shadowed;
     locals_.pop_back();
   }
 }
 
 const Binding* Scopes::find(std::string_view name) const {
-  const auto it = innermost_.find(name);
-  if (it != innermost_.end()) return &locals_[it->second].binding;
-  return find_item(name);
+  const std::uint32_t id = names_.find(name);
+  if (id == NameTable::kNone) return nullptr;
+  if (innermost_[id] != kNone) return &locals_[innermost_[id]].binding;
+  return item_of_[id] == kNone ? nullptr : &items_[item_of_[id]];
 }
 
 const Binding* Scopes::find_item(std::string_view name) const {
-  const auto it = std::lower_bound(items_.begin(), items_.end(), name,
-                                   [](const Binding& binding, std::string_view key) { return binding.name < key; });
-  return it != items_.end() && it->name == name ? &*it : nullptr;
+  const std::uint32_t id = names_.find(name);
+  return id == NameTable::kNone || item_of_[id] == kNone ? nullptr : &items_[item_of_[id]];
 }
 
 }  // namespace tarnu::syntax

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "syntax/name_hash.h"
 #include "syntax/tree.h"
 
 namespace tarnu::syntax {
@@ -36,16 +36,23 @@ class Scopes {
   const Binding* find_item(std::string_view name) const;
 
  private:
-  std::vector<Binding> items_;  // sorted by name; the first declaration of a name wins
-  // Every local in scope, innermost last; each remembers the one it shadows, and `innermost_` gives the
-  // newest of each name, so that a lookup costs the same however many locals there are.
+  std::vector<Binding> items_;  // in document order
+  // Every local in scope, innermost last; each remembers the one it shadows, and `innermost_` (by the name's
+  // number) gives the newest of each name, so that a lookup costs the same however many locals there are.
   struct Local {
     Binding binding;
     std::size_t shadowed;
+    std::uint32_t id;
   };
   static constexpr std::size_t kNone = SIZE_MAX;
+
+  // Adds the name to `names_`, with room for it in the arrays indexed by its number.
+  std::uint32_t add_id(std::string_view name);
+
+  NameTable names_;
   std::vector<Local> locals_;
-  std::unordered_map<std::string_view, std::size_t> innermost_;
+  std::vector<std::size_t> innermost_;  // by name number; kNone when no local of that name is in scope
+  std::vector<std::size_t> item_of_;    // by name number: the first item of that name, or kNone
   std::vector<std::size_t> marks_;
 };
 

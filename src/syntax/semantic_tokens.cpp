@@ -14,6 +14,8 @@ class Walk {
   explicit Walk(const Tree& tree) : tree_(tree), tokens_(tree.tokens()), scopes_(tree) {}
 
   std::vector<SemanticToken> run() {
+    // About one token in three gets a class: reserving a little more saves the copies of growing.
+    out_.reserve(tokens_.size() / 5 * 2 + 16);
     visit(tree_.root());
     return std::move(out_);
   }
@@ -94,8 +96,11 @@ class Walk {
 
   void identifier(const Node& node, std::uint32_t token, std::uint32_t name) {
     const std::string_view text = tree_.token_text(token);
-    const std::uint32_t after = next_significant(tree_, token + 1, node.end_token);
-    const bool qualifies = after < node.end_token && tokens_.kinds[after] == TokenKind::colon_colon;
+    // Whether `::` follows: asked of paths only.
+    const auto qualifies = [&] {
+      const std::uint32_t after = next_significant(tree_, token + 1, node.end_token);
+      return after < node.end_token && tokens_.kinds[after] == TokenKind::colon_colon;
+    };
     switch (node.kind) {
       case NodeKind::function:
         if (token == name) emit(token, TokenType::function, declaration);
@@ -113,7 +118,7 @@ class Walk {
         emit(token, TokenType::parameter, declaration);
         return scopes_.declare(text, BindingKind::parameter, token);
       case NodeKind::type_path:
-        if (qualifies) return emit(token, TokenType::namespace_);
+        if (qualifies()) return emit(token, TokenType::namespace_);
         return emit(token, TokenType::type, is_builtin_type(text) ? std::uint32_t{default_library} : 0u);
       case NodeKind::variant_pattern: return emit(token, TokenType::enum_member);
       case NodeKind::binding_pattern:
@@ -122,7 +127,7 @@ class Walk {
         if (sink_ != nullptr) return sink_->push_back({text, BindingKind::variable, token});
         return scopes_.declare(text, BindingKind::variable, token);
       case NodeKind::path: {
-        if (qualifies) return emit(token, TokenType::namespace_);
+        if (qualifies()) return emit(token, TokenType::namespace_);
         const std::uint32_t head = next_significant(tree_, node.first_token, node.end_token);
         if (head != token) {
           // The last segment of a qualified path: a jet, or a constant of a module.

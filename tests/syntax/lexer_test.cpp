@@ -50,6 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
             "doc_block_comment'/** doc */' block_comment'/**/' block_comment'/*** x */' block_comment'/* a /* b */' "
             "identifier'c'"},
         LexCase{"a\r\n// c\rb", "identifier'a' line_comment'// c' identifier'b'"},
+        LexCase{"// a\nb\r// c\r\n//", "line_comment'// a' identifier'b' line_comment'// c' line_comment'//'"},
         LexCase{"x $é\x01 y", "identifier'x' error'$é\x01' identifier'y'"},
         LexCase{"/* open", "block_comment'/* open'"}));
 

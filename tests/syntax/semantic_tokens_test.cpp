@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "syntax/items.h"
 #include "syntax/structure.h"
 #include "syntax_test_files.h"
 
@@ -84,6 +85,17 @@ TEST(SemanticTokensTest, ExamplesAreInOrderAndEveryNameIsClassified) {
       classified += std::any_of(tokens.begin(), tokens.end(), [&](const SemanticToken& t) { return t.span == span; });
     }
     EXPECT_EQ(classified, identifiers) << name;
+  }
+}
+
+// The built-in types are told by a switch on their first byte: it must know the listed names and only them.
+TEST(SemanticTokensTest, BuiltinTypesAreTheListedNamesOnly) {
+  for (const std::string_view name : builtin_types()) {
+    EXPECT_TRUE(is_builtin_type(name)) << name;
+    EXPECT_FALSE(is_builtin_type(std::string(name) + "0")) << name;
+  }
+  for (const std::string_view name : {"", "u", "u3", "u25", "Bool", "ctx8", "Message6", "Distanc", "Uint", "_"}) {
+    EXPECT_FALSE(is_builtin_type(name)) << name;
   }
 }
 

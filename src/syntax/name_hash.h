@@ -1,0 +1,74 @@
+// Hashing and numbering the short names of a contract (identifiers of a few bytes).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace tarnu::syntax {
+
+// FNV-1a inline: several times cheaper on short names than the standard library's string hash, which is
+// made for long keys.
+struct NameHash {
+  std::size_t operator()(std::string_view name) const noexcept {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    // The low bits pick the bucket: fold the high ones in.
+    return static_cast<std::size_t>(hash ^ (hash >> 29));
+  }
+};
+
+// Numbers names 0, 1, 2... in the order they are first added, in an open-addressing table that is never
+// erased from: the scopes of a resolver or a walk keep their state in arrays indexed by these numbers, so
+// that entering and leaving a scope hashes and allocates nothing.
+class NameTable {
+ public:
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+  // The name's number, or kNone when it was never added.
+  std::uint32_t find(std::string_view name) const {
+    if (slots_.empty()) return kNone;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = NameHash{}(name)&mask;; at = (at + 1) & mask) {
+      const Slot& slot = slots_[at];
+      if (slot.id == kNone || slot.name == name) return slot.id;
+    }
+  }
+
+  // The name's number, a new one (the count so far) when it is new.
+  std::uint32_t add(std::string_view name) {
+    if (const std::uint32_t id = find(name); id != kNone) return id;
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    place({name, count_});
+    return count_++;
+  }
+
+  std::uint32_t size() const { return count_; }
+
+ private:
+  struct Slot {
+    std::string_view name;
+    std::uint32_t id = kNone;
+  };
+
+  void place(Slot slot) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = NameHash{}(slot.name) & mask;
+    while (slots_[at].id != kNone) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
+
+  void grow() {
+    std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.id != kNone) place(slot);
+    }
+  }
+
+  std::vector<Slot> slots_;  // a power of two in size, at most half full
+  std::uint32_t count_ = 0;
+};
+
+}  // namespace tarnu::syntax
