@@ -88,8 +88,8 @@ BENCHMARK(BM_IndexBuild)->Arg(50 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosec
 
 // The hover that follows a keystroke in a 50 KB document: the scans, or the index made anew and a lookup. Arg 0
 // picks the way (0 scans, 1 indexes), arg 1 the place (0 a type in the middle, 1 a function at the end). The
-// two cost about the same, which is why the server scans on the first hover after a change and indexes on the
-// second.
+// two cost about the same at this size, so the server indexes on the first hover and keeps the index for the
+// next ones.
 void BM_HoverAfterChange(benchmark::State& state) {
   static const std::string text = bench::generated_document(50 << 10);
   const auto at = bench::positions_in(text);

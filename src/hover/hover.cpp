@@ -46,7 +46,7 @@ std::optional<Page> find_page(std::string_view text, const document::DefinitionI
                       [text, &index](std::string_view word) { return user_definition_page(text, index, word); });
 }
 
-std::optional<Page> find_page_at(std::string_view text, const document::DefinitionIndex& index, std::size_t offset) {
+std::optional<Page> find_page_at(std::string_view text, const document::DefinitionIndex* index, std::size_t offset) {
   offset = std::min(offset, text.size());
   const std::size_t previous_feed = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
   const std::size_t start = previous_feed == std::string_view::npos ? 0 : previous_feed + 1;
@@ -57,8 +57,9 @@ std::optional<Page> find_page_at(std::string_view text, const document::Definiti
     --end;
   }
   const auto character = static_cast<std::uint32_t>(offset - start);
-  return page_on_line(text.substr(start, end - start), character,
-                      [text, &index](std::string_view word) { return user_definition_page(text, index, word); });
+  return page_on_line(text.substr(start, end - start), character, [text, index](std::string_view word) {
+    return index ? user_definition_page(text, *index, word) : find_user_definition(text, word);
+  });
 }
 
 std::optional<std::string> user_definition_page(std::string_view text, const document::DefinitionIndex& index,

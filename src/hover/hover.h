@@ -29,8 +29,8 @@ std::optional<Page> find_page(std::string_view text, const document::DefinitionI
                               std::uint32_t character);
 
 // The same page for the character that begins at or contains byte `offset` of `text`, on the line (as hover
-// lines are cut) that holds it.
-std::optional<Page> find_page_at(std::string_view text, const document::DefinitionIndex& index, std::size_t offset);
+// lines are cut) that holds it; the definitions looked up in `index`, or found by the scans when it is null.
+std::optional<Page> find_page_at(std::string_view text, const document::DefinitionIndex* index, std::size_t offset);
 
 // The page of the document's own definition of `word`: its first function, else its first constant, looked
 // up in `index`.

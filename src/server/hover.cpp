@@ -4,6 +4,7 @@
 #include "hover/hover.h"
 
 #include "docs/reference.h"
+#include "hover/user_symbols.h"
 #include "server/backend.h"
 #include "server/describe.h"
 #include "syntax/cursor.h"
@@ -11,6 +12,15 @@
 
 namespace tarnu::server {
 namespace {
+
+// Above this size a hover scans the text rather than index it: making the index reads the text at about
+// 2.5 GB/s where the scans read it at about 8 (bench/hover_bench), so for a text beyond the size envelope
+// the index costs its first hover three scans, and such texts are not hovered often enough to earn it back.
+constexpr std::size_t kIndexedUpTo = 4 << 20;
+
+const document::DefinitionIndex* definitions(document::Document& document) {
+  return document.text().size() <= kIndexedUpTo ? &document.definitions() : nullptr;
+}
 
 std::string local_page(const syntax::Names& names, std::uint32_t index) {
   const auto& tree = names.tree();
@@ -90,7 +100,7 @@ std::optional<hover::Page> Backend::scoped_page(document::Document& document, co
   switch (word.kind) {
     case syntax::WordKind::none:
     case syntax::WordKind::comment: return std::nullopt;
-    case syntax::WordKind::number: return hover::find_page_at(document.text(), document.definitions(), offset);
+    case syntax::WordKind::number: return hover::find_page_at(document.text(), definitions(document), offset);
     case syntax::WordKind::keyword:
     case syntax::WordKind::jet:
     case syntax::WordKind::builtin_type:
@@ -124,7 +134,9 @@ std::optional<hover::Page> Backend::scoped_page(document::Document& document, co
     case syntax::DeclarationKind::module_constant: break;
   }
   // Functions and constants show the page of their definition, as found by the scan every hover uses.
-  if (auto page = hover::user_definition_page(document.text(), document.definitions(), word.text)) {
+  const auto* lines = definitions(document);
+  if (auto page = lines ? hover::user_definition_page(document.text(), *lines, word.text)
+                        : hover::find_user_definition(document.text(), word.text)) {
     return hover::Page(std::move(*page));
   }
   return std::nullopt;
@@ -137,11 +149,12 @@ asio::awaitable<std::optional<hover::Page>> Backend::get_hover_information(const
   auto reader = co_await documents_.read();
   document::Document* document = reader.find(uri.href);
   if (!document) co_return std::nullopt;
-  const auto& index = document->definitions();
+  const document::DefinitionIndex* index = definitions(*document);
   if (options_.extended()) {
     co_return hover::find_page_at(document->text(), index, positions(*document).offset(position));
   }
-  co_return hover::find_page(document->text(), index, position.line, position.character);
+  if (!index) co_return hover::find_page(document->text(), position.line, position.character);
+  co_return hover::find_page(document->text(), *index, position.line, position.character);
 }
 
 }  // namespace tarnu::server
