@@ -30,6 +30,10 @@ asio::awaitable<bool> Outbound::notify(std::string_view method, const json& para
   return notifications_.push(encode_notification(method, params));
 }
 
+asio::awaitable<bool> Outbound::notify_text(std::string_view method, std::string_view params) {
+  return notifications_.push(encode_notification_text(method, params));
+}
+
 class Connection {
  public:
   Connection(ByteSource& source, ByteSink& sink, MessageHandler& handler, Outbound& outbound, ConnectionLimits limits,

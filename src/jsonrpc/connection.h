@@ -45,6 +45,8 @@ class Outbound {
   // Queues a notification, waiting while the queue is full. Returns false when it was dropped because the
   // queue is closed.
   asio::awaitable<bool> notify(std::string_view method, const json& params);
+  // The same with params already written as compact JSON text.
+  asio::awaitable<bool> notify_text(std::string_view method, std::string_view params);
 
   // Drops the notifications not yet written and every later one.
   void close_notifications() { notifications_.close(true); }

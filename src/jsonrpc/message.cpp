@@ -199,6 +199,16 @@ std::string encode_error(const Id& id, const Error& error) {
   return out;
 }
 
+std::string encode_notification_text(std::string_view method, std::string_view params) {
+  std::string out = R"({"jsonrpc":"2.0","method":)";
+  write_json_string(out, method);
+  out.reserve(out.size() + params.size() + 12);
+  out += R"(,"params":)";
+  out += params;
+  out += '}';
+  return out;
+}
+
 std::string encode_notification(std::string_view method, const json& params) {
   std::string out = R"({"jsonrpc":"2.0","method":)";
   write_json_string(out, method);

@@ -126,6 +126,9 @@ struct Reply {
 std::string encode_reply(const Reply& reply);
 std::string encode_result(const Id& id, const json& result);
 std::string encode_error(const Id& id, const Error& error);
+// The same, with params already written as compact JSON text (members sorted), for params too large to be
+// worth a value tree.
+std::string encode_notification_text(std::string_view method, std::string_view params);
 std::string encode_notification(std::string_view method, const json& params);
 
 }  // namespace tarnu::jsonrpc

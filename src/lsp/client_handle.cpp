@@ -11,7 +11,7 @@ asio::awaitable<void> ClientHandle::send_log(MessageType type, std::string messa
 }
 
 asio::awaitable<void> ClientHandle::publish_diagnostics(PublishDiagnosticsParams params) const {
-  co_await outbound_->notify("textDocument/publishDiagnostics", notification_params(params));
+  co_await outbound_->notify_text("textDocument/publishDiagnostics", notification_params(params));
 }
 
 void ClientHandle::on_response(jsonrpc::Response) const {}

@@ -8,7 +8,11 @@
 
 namespace tarnu::lsp {
 
-nlohmann::json notification_params(const PublishDiagnosticsParams& params) { return encode<nlohmann::json>(params); }
+std::string notification_params(const PublishDiagnosticsParams& params) {
+  std::string text;
+  write_text(text, params);
+  return text;
+}
 
 template <class T> jsonrpc::ResultText encode_result(const T& result) {
   std::string text;

@@ -26,8 +26,9 @@ jsonrpc::ResultText result_text(const CompletionItems& items);
 // optional is null. Instantiated in feature_results.cpp for every result type a handler returns.
 template <class T> jsonrpc::ResultText encode_result(const T& result);
 
-// The params of a textDocument/publishDiagnostics notification.
-nlohmann::json notification_params(const PublishDiagnosticsParams& params);
+// The params of a textDocument/publishDiagnostics notification, as compact JSON text: a document of many
+// findings has them by the ten thousand, which as a value tree would cost several times the text.
+std::string notification_params(const PublishDiagnosticsParams& params);
 
 // Capabilities in the protocol's declaration order, for display rather than for the wire.
 nlohmann::ordered_json to_ordered_json(const ServerCapabilities& capabilities);
