@@ -63,6 +63,17 @@ def typing_setup(document):
     return typing_at, targets
 
 
+def opened_setup(server, text, target):
+    """The setup of a CPU measurement: the document opened, and a hover answered once it is stored."""
+
+    def setup(session):
+        session.notify("textDocument/didOpen", open_params(URI, text))
+        hover(session, server, URI, target)
+        session.wait_replies()
+
+    return setup
+
+
 def work_cpu(server, plan, setup, work):
     with start(server, plan) as base:
         setup(base)
@@ -82,10 +93,7 @@ def structure(server, plan):
     iterations = []
     tarnu = server.strict
 
-    def setup(session):
-        session.notify("textDocument/didOpen", open_params(URI, document.text))
-        hover(session, server, URI, targets[0])
-        session.wait_replies()
+    setup = opened_setup(server, document.text, targets[0])
 
     def work(session):
         for n in range(1, count + 1):
@@ -223,10 +231,7 @@ def typing_all(server, plan):
     count = plan.keystrokes
     arrivals = []
 
-    def setup(session):
-        session.notify("textDocument/didOpen", open_params(URI, document.text))
-        hover(session, server, URI, targets[0])
-        session.wait_replies()
+    setup = opened_setup(server, document.text, targets[0])
 
     def work(session):
         for n in range(1, count + 1):

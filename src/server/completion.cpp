@@ -101,9 +101,8 @@ void add_visible(Items& items, const syntax::Names& names, std::size_t offset) {
     switch (declaration.kind) {
       case syntax::DeclarationKind::function: {
         std::vector<std::string> parameters;
-        for (const auto& parameter : names.declarations()) {
-          if (parameter.kind == syntax::DeclarationKind::parameter && parameter.container == index)
-            parameters.emplace_back(tree.span_text(parameter.name));
+        for (const auto parameter : names.parameters_of(index)) {
+          parameters.emplace_back(tree.span_text(names.declarations()[parameter].name));
         }
         items.add(name, kinds::function, "fn " + name, call_snippet(name, parameters));
         break;

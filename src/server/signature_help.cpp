@@ -66,9 +66,8 @@ std::optional<lsp::SignatureInformation> function_signature(const syntax::Names&
   lsp::SignatureInformation signature{.label = std::string(tree.span_text(declaration.name)) + "("};
   signature.parameters.emplace();
   bool first = true;
-  for (std::uint32_t d = 0; d < names.declarations().size(); ++d) {
-    const auto& parameter = names.declarations()[d];
-    if (parameter.kind != syntax::DeclarationKind::parameter || parameter.container != function) continue;
+  for (const auto index : names.parameters_of(function)) {
+    const auto& parameter = names.declarations()[index];
     std::string label(tree.span_text(parameter.name));
     if (parameter.type) label += ": " + collapse(tree.span_text(*parameter.type));
     if (!first) signature.label += ", ";

@@ -191,13 +191,7 @@ class Resolver {
     enter(index, parent, frame);
     // The children, in document order, on the shared stack.
     const std::size_t base = children_.size();
-    const std::uint32_t first = index + 1 - node.size;
-    for (std::uint32_t child = index; child > first;) {
-      --child;
-      children_.push_back(child);
-      child -= tree_.node(child).size - 1;
-    }
-    std::reverse(children_.begin() + static_cast<std::ptrdiff_t>(base), children_.end());
+    tree_.append_children(index, children_);
     frame.next_child = static_cast<std::uint32_t>(base);
     frame.children_end = static_cast<std::uint32_t>(children_.size());
   }

@@ -654,13 +654,19 @@ Tree::Tree(std::string_view text, Tokens tokens, std::vector<Node> nodes, std::v
 
 void Tree::children(std::uint32_t index, std::vector<std::uint32_t>& out) const {
   out.clear();
+  append_children(index, out);
+}
+
+// Post-order: the last child sits right before its parent, and each earlier one `size` nodes before the next.
+void Tree::append_children(std::uint32_t index, std::vector<std::uint32_t>& out) const {
+  const std::size_t base = out.size();
   const std::uint32_t first = index + 1 - nodes_[index].size;
   for (std::uint32_t child = index; child > first;) {
     --child;
     out.push_back(child);
     child -= nodes_[child].size - 1;
   }
-  std::reverse(out.begin(), out.end());
+  std::reverse(out.begin() + static_cast<std::ptrdiff_t>(base), out.end());
 }
 
 std::size_t Tree::memory_bytes() const {

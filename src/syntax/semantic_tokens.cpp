@@ -29,13 +29,7 @@ class Walk {
     const Node node = tree_.node(index);
     // The children, in document order, on a shared stack.
     const std::size_t base = children_.size();
-    const std::uint32_t first = index + 1 - node.size;
-    for (std::uint32_t child = index; child > first;) {
-      --child;
-      children_.push_back(child);
-      child -= tree_.node(child).size - 1;
-    }
-    std::reverse(children_.begin() + static_cast<std::ptrdiff_t>(base), children_.end());
+    tree_.append_children(index, children_);
     const std::size_t end = children_.size();
 
     const bool scoped =

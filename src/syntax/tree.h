@@ -98,8 +98,10 @@ class Tree {
   }
   std::string_view span_text(Span span) const { return text_.substr(span.begin, span.end - span.begin); }
 
-  // The children of a node, in document order, appended to `out` (cleared first).
+  // The children of a node, in document order, in `out` (cleared first).
   void children(std::uint32_t index, std::vector<std::uint32_t>& out) const;
+  // The same appended to `out`, for walks that keep every level's children on one stack.
+  void append_children(std::uint32_t index, std::vector<std::uint32_t>& out) const;
 
   // Bytes held by the tree, tokens included (capacities, not sizes).
   std::size_t memory_bytes() const;
