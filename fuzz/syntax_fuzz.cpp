@@ -5,7 +5,11 @@
 // Positions survive byte offset -> (line, character) -> byte offset on character boundaries, in UTF-8 and
 // UTF-16.
 //
+// A text edited is parsed again from the tree before the edit to the very tree a parse gives, both ways:
+// with a run of bytes taken out, picked by the first and last bytes, and with it put back.
+//
 // Input: the text itself.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Span whole{0, static_cast<std::uint32_t>(size)};
   const Tree tree = parse(text);
   if (const std::string fault = verify(tree); !fault.empty()) fail(fault.c_str());
+  if (size > 0) {
+    const std::size_t at = size * data[0] / 256;
+    const std::string shorter = text.substr(0, at) + text.substr(std::min(size, at + 1 + data[size - 1] % 32));
+    const Tree shorter_tree = parse(shorter);
+    if (const std::string fault = difference(reparse(tree, shorter), shorter_tree); !fault.empty()) fail(fault.c_str());
+    if (const std::string fault = difference(reparse(shorter_tree, text), tree); !fault.empty()) fail(fault.c_str());
+  }
 
   std::uint32_t previous_end = 0;
   for (const SemanticToken& token : semantic_tokens(tree)) {

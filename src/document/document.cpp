@@ -5,8 +5,13 @@ namespace tarnu::document {
 void Document::replace(std::string text, std::optional<int> version, std::uint64_t serial) {
   definitions_.reset();
   names_.reset();
-  tree_.reset();
   lines_.reset();
+  // A tree that was asked for will be again: it stays, with the text it views, as the base the next one is
+  // parsed from. A text no tree was made of is simply dropped; an older base still serves.
+  if (tree_) {
+    base_text_ = std::move(text_);
+    base_tree_ = std::move(tree_);
+  }
   text_ = std::move(text);
   version_ = version;
   serial_ = serial;
@@ -18,7 +23,14 @@ const syntax::LineIndex& Document::lines() {
 }
 
 const syntax::Tree& Document::tree() {
-  if (!tree_) tree_ = std::make_unique<syntax::Tree>(syntax::parse(text_));
+  if (tree_) return *tree_;
+  if (base_tree_) {
+    tree_ = std::make_unique<syntax::Tree>(syntax::reparse(*base_tree_, text_));
+    base_tree_.reset();
+    std::string().swap(base_text_);
+  } else {
+    tree_ = std::make_unique<syntax::Tree>(syntax::parse(text_));
+  }
   return *tree_;
 }
 

@@ -34,7 +34,7 @@ class Document {
 
   // Where each line starts, for positions in either of the protocol's encodings.
   const syntax::LineIndex& lines();
-  // The lossless syntax tree.
+  // The lossless syntax tree; after an edit, parsed again only around what changed.
   const syntax::Tree& tree();
   // What every name of the tree stands for.
   const syntax::Names& names();
@@ -47,6 +47,9 @@ class Document {
   std::uint64_t serial_;
   std::unique_ptr<syntax::LineIndex> lines_;
   std::unique_ptr<syntax::Tree> tree_;
+  // The last tree made and its text, kept from a replace until the next tree is made from them.
+  std::string base_text_;
+  std::unique_ptr<syntax::Tree> base_tree_;
   std::unique_ptr<syntax::Names> names_;
   std::unique_ptr<DefinitionIndex> definitions_;
 };

@@ -78,4 +78,17 @@ struct Tokens {
 
 Tokens lex(std::string_view text);
 
+// How the tokens of an edited text relate to those before the edit: tokens [0, first) are the same, and old
+// tokens [old_end, old size) are new tokens [new_end, new size), their starts moved by `shift` bytes.
+struct TokenEdit {
+  std::uint32_t first = 0;
+  std::uint32_t old_end = 0;
+  std::uint32_t new_end = 0;
+  std::int64_t shift = 0;
+};
+
+// The tokens of `text`, equal to lex(text), lexed only around what changed since `old_text`, whose tokens
+// are `old`; the rest is copied.
+Tokens relex(std::string_view old_text, const Tokens& old, std::string_view text, TokenEdit& edit);
+
 }  // namespace tarnu::syntax

@@ -50,20 +50,37 @@ struct ListRules {
 
 class Parser {
  public:
-  Parser(std::string_view text, const Tokens& tokens) : text_(text), tokens_(tokens), count_(tokens.size()) {
+  // Parses from token `start`, where the file's list of items was before: nothing open, and `start` right
+  // after the last token an item took (0 for the whole text). `tokens_hint`: how many tokens it may take.
+  Parser(std::string_view text, const Tokens& tokens, std::uint32_t start, std::uint32_t tokens_hint)
+      : text_(text), tokens_(tokens), count_(tokens.size()), pos_(start), last_end_(start) {
     // Contracts have about 0.4 nodes a token: room for 0.42 spares the copy of growing and that of
     // shrinking the array afterwards.
-    nodes_.reserve(std::size_t{tokens.size()} * 21 / 50 + 1);
+    nodes_.reserve(std::size_t{tokens_hint} * 21 / 50 + 1);
     skip_trivia();
   }
 
   std::vector<Node> take_nodes() { return std::move(nodes_); }
   std::vector<Problem> take_problems() { return std::move(problems_); }
+  std::vector<std::uint32_t> take_problem_marks() { return std::move(problem_marks_); }
 
-  void parse_file() {
-    const auto mark = mark_now();
-    parse_items(false);
-    nodes_.push_back({NodeKind::file, 0, count_, static_cast<std::uint32_t>(nodes_.size() - mark + 1)});
+  // The file's items, each a child of the root, until the end or until `resumes(last_end)` says that what
+  // follows is already known. The state between two items is only where the last one ended: nothing is
+  // open, and the next one starts at the first significant token after it.
+  template <class Resumes> void parse_file_items(Resumes&& resumes) {
+    while (!resumes(last_end_)) {
+      const TokenKind k = peek();
+      if (k == kEnd) return;
+      if (k == TokenKind::kw_pub || is_item_keyword(k)) {
+        parse_item();
+      } else if (is_closer(k)) {
+        unexpected_closer();
+        continue;
+      } else {
+        parse_junk(false);
+      }
+      problem_marks_.push_back(static_cast<std::uint32_t>(problems_.size()));
+    }
   }
 
  private:
@@ -142,20 +159,18 @@ class Parser {
   }
 
   // Items.
-  void parse_items(bool in_module) {
+  void parse_module_items() {
     for (;;) {
       const TokenKind k = peek();
-      if (k == kEnd || (in_module && k == TokenKind::r_brace)) return;
-      if (in_module) {
-        const TokenKind item = item_keyword_at_line_start();
-        if (item != kEnd && item != TokenKind::kw_const) return;  // a module holds constants: it was left open
-      }
+      if (k == kEnd || k == TokenKind::r_brace) return;
+      const TokenKind item = item_keyword_at_line_start();
+      if (item != kEnd && item != TokenKind::kw_const) return;  // a module holds constants: it was left open
       if (k == TokenKind::kw_pub || is_item_keyword(k)) {
         parse_item();
       } else if (is_closer(k)) {
         unexpected_closer();
       } else {
-        parse_junk(in_module);
+        parse_junk(true);
       }
     }
   }
@@ -310,7 +325,7 @@ class Parser {
       const std::uint32_t opener = pos_;
       bump();
       open_.push_back(TokenKind::r_brace);
-      parse_items(true);
+      parse_module_items();
       open_.pop_back();
       if (peek() == TokenKind::r_brace) {
         bump();
@@ -645,12 +660,18 @@ class Parser {
   std::vector<TokenKind> open_;
   std::vector<Node> nodes_;
   std::vector<Problem> problems_;
+  std::vector<std::uint32_t> problem_marks_;
 };
 
 }  // namespace
 
-Tree::Tree(std::string_view text, Tokens tokens, std::vector<Node> nodes, std::vector<Problem> problems)
-    : text_(text), tokens_(std::move(tokens)), nodes_(std::move(nodes)), problems_(std::move(problems)) {}
+Tree::Tree(std::string_view text, Tokens tokens, std::vector<Node> nodes, std::vector<Problem> problems,
+           std::vector<std::uint32_t> problem_marks)
+    : text_(text),
+      tokens_(std::move(tokens)),
+      nodes_(std::move(nodes)),
+      problems_(std::move(problems)),
+      problem_marks_(std::move(problem_marks)) {}
 
 void Tree::children(std::uint32_t index, std::vector<std::uint32_t>& out) const {
   out.clear();
@@ -672,30 +693,120 @@ void Tree::append_children(std::uint32_t index, std::vector<std::uint32_t>& out)
 std::size_t Tree::memory_bytes() const {
   return tokens_.starts.capacity() * sizeof(std::uint32_t) + tokens_.kinds.capacity() * sizeof(TokenKind) +
          tokens_.unterminated_comments.capacity() * sizeof(Span) + nodes_.capacity() * sizeof(Node) +
-         problems_.capacity() * sizeof(Problem);
+         problems_.capacity() * sizeof(Problem) + problem_marks_.capacity() * sizeof(std::uint32_t);
 }
 
-Tree parse(std::string_view text) {
-  Tokens tokens = lex(text);
-  Parser parser(text, tokens);
-  parser.parse_file();
+namespace {
+
+bool by_start(const Problem& a, const Problem& b) { return a.span.begin < b.span.begin; }
+
+// The reservations are guesses from the text's size; giving back what was not used keeps a tree at about
+// three times its text's size (see the memory test). A copy is only worth it for an eighth or more unused:
+// for most contracts the guesses fit.
+template <class Array> void fit(Array& array) {
+  if (array.capacity() - array.size() > array.capacity() / 8) array.shrink_to_fit();
+}
+
+Tree parse_tokens(std::string_view text, Tokens tokens) {
+  Parser parser(text, tokens, 0, tokens.size());
+  parser.parse_file_items([](std::uint32_t) { return false; });
+  std::vector<Node> nodes = parser.take_nodes();
+  nodes.push_back({NodeKind::file, 0, tokens.size(), static_cast<std::uint32_t>(nodes.size() + 1)});
   std::vector<Problem> problems = parser.take_problems();
   for (const Span& comment : tokens.unterminated_comments) {
     problems.push_back({ProblemKind::unterminated_comment, comment, 0, "close this comment with */"});
   }
-  std::stable_sort(problems.begin(), problems.end(),
-                   [](const Problem& a, const Problem& b) { return a.span.begin < b.span.begin; });
-  std::vector<Node> nodes = parser.take_nodes();
-  // The reservations are guesses from the text's size; giving back what was not used keeps a tree at about
-  // three times its text's size (see the memory test). A copy is only worth it for an eighth or more unused:
-  // for most contracts the guesses fit.
-  const auto fit = [](auto& array) {
-    if (array.capacity() - array.size() > array.capacity() / 8) array.shrink_to_fit();
-  };
+  std::stable_sort(problems.begin(), problems.end(), by_start);
   fit(nodes);
   fit(tokens.starts);
   fit(tokens.kinds);
-  return Tree(text, std::move(tokens), std::move(nodes), std::move(problems));
+  return Tree(text, std::move(tokens), std::move(nodes), std::move(problems), parser.take_problem_marks());
+}
+
+// Where the parse of an item ending at token `end` stopped looking: past the two significant tokens after
+// it, which tell whether it goes on (`;`, a body) or another item starts (`pub fn`).
+std::uint32_t lookahead_end(const Tokens& tokens, std::uint32_t end) {
+  int significant = 0;
+  while (end < tokens.size() && significant < 2) {
+    if (!is_trivia(tokens.kinds[end])) ++significant;
+    ++end;
+  }
+  return end;
+}
+
+}  // namespace
+
+Tree parse(std::string_view text) { return parse_tokens(text, lex(text)); }
+
+Tree reparse(const Tree& old, std::string_view text) {
+  // A comment left open runs to the end of the text and takes the items after it: parse it all.
+  if (!old.tokens().unterminated_comments.empty()) return parse(text);
+  TokenEdit edit;
+  Tokens tokens = relex(old.text(), old.tokens(), text, edit);
+  if (!tokens.unterminated_comments.empty()) return parse_tokens(text, std::move(tokens));
+
+  // The items before the edit whose parse looked at none of the changed tokens are kept as they are.
+  std::vector<std::uint32_t> items;
+  old.children(old.root(), items);
+  std::size_t kept = 0;
+  while (kept < items.size() && lookahead_end(old.tokens(), old.node(items[kept]).end_token) <= edit.first) ++kept;
+  const std::uint32_t start = kept == 0 ? 0 : old.node(items[kept - 1]).end_token;
+
+  // Parse from there until an item ends where an old item ended, in tokens that did not change: the parse
+  // goes on from such a point as it did before, so the old items after it are kept too, moved.
+  const std::uint32_t token_shift = edit.new_end - edit.old_end;  // modulo 2^32, as the byte shift
+  std::size_t next = kept;
+  std::size_t resumed = items.size();
+  const auto resumes = [&](std::uint32_t end) {
+    if (end < edit.new_end) return false;
+    const std::uint32_t old_end = end - token_shift;
+    while (next < items.size() && old.node(items[next]).end_token < old_end) ++next;
+    if (next == items.size() || old.node(items[next]).end_token != old_end) return false;
+    resumed = next;
+    return true;
+  };
+  Parser parser(text, tokens, start, edit.new_end - std::min(start, edit.new_end) + 64);
+  parser.parse_file_items(resumes);
+
+  const std::uint32_t nodes_kept = kept == 0 ? 0 : items[kept - 1] + 1;
+  const std::uint32_t problems_kept = kept == 0 ? 0 : old.problem_marks()[kept - 1];
+  std::vector<Node> middle = parser.take_nodes();
+  std::vector<Problem> middle_problems = parser.take_problems();
+  std::stable_sort(middle_problems.begin(), middle_problems.end(), by_start);
+  const std::uint32_t middle_end = problems_kept + static_cast<std::uint32_t>(middle_problems.size());
+
+  std::vector<Node> nodes;
+  std::vector<Problem> problems(old.problems().begin(), old.problems().begin() + problems_kept);
+  problems.insert(problems.end(), middle_problems.begin(), middle_problems.end());
+  std::vector<std::uint32_t> marks(old.problem_marks().begin(), old.problem_marks().begin() + kept);
+  for (const std::uint32_t mark : parser.take_problem_marks()) marks.push_back(problems_kept + mark);
+  const std::uint32_t nodes_after = resumed == items.size() ? old.root() : items[resumed] + 1;
+  nodes.reserve(nodes_kept + middle.size() + (old.root() - nodes_after) + 1);
+  nodes.assign(old.nodes().begin(), old.nodes().begin() + nodes_kept);
+  nodes.insert(nodes.end(), middle.begin(), middle.end());
+  if (resumed < items.size()) {
+    for (std::uint32_t n = nodes_after; n < old.root(); ++n) {
+      Node node = old.node(n);
+      node.first_token += token_shift;
+      node.end_token += token_shift;
+      nodes.push_back(node);
+    }
+    const auto byte_shift = static_cast<std::uint32_t>(edit.shift);
+    const std::uint32_t old_mark = old.problem_marks()[resumed];
+    for (std::size_t p = old_mark; p < old.problems().size(); ++p) {
+      Problem problem = old.problems()[p];
+      problem.span = {problem.span.begin + byte_shift, problem.span.end + byte_shift};
+      if (problem.kind == ProblemKind::unclosed_delimiter) problem.closed_at += byte_shift;
+      problems.push_back(problem);
+    }
+    for (std::size_t m = resumed + 1; m < items.size(); ++m) {
+      marks.push_back(old.problem_marks()[m] - old_mark + middle_end);
+    }
+  }
+  nodes.push_back({NodeKind::file, 0, tokens.size(), static_cast<std::uint32_t>(nodes.size() + 1)});
+  fit(tokens.starts);
+  fit(tokens.kinds);
+  return Tree(text, std::move(tokens), std::move(nodes), std::move(problems), std::move(marks));
 }
 
 }  // namespace tarnu::syntax

@@ -81,12 +81,17 @@ struct Node {
 
 class Tree {
  public:
-  Tree(std::string_view text, Tokens tokens, std::vector<Node> nodes, std::vector<Problem> problems);
+  Tree(std::string_view text, Tokens tokens, std::vector<Node> nodes, std::vector<Problem> problems,
+       std::vector<std::uint32_t> problem_marks);
 
   std::string_view text() const { return text_; }
   const Tokens& tokens() const { return tokens_; }
   const std::vector<Node>& nodes() const { return nodes_; }
+  // In order of span.begin; problems at the same offset in the order the parser met them.
   const std::vector<Problem>& problems() const { return problems_; }
+  // For each child of the root, in order, how many problems the parser had reported when it was done with
+  // it (lexer problems not counted): what reparse needs to tell the problems of the items apart.
+  const std::vector<std::uint32_t>& problem_marks() const { return problem_marks_; }
 
   std::uint32_t root() const { return static_cast<std::uint32_t>(nodes_.size() - 1); }
   const Node& node(std::uint32_t index) const { return nodes_[index]; }
@@ -111,9 +116,13 @@ class Tree {
   Tokens tokens_;
   std::vector<Node> nodes_;
   std::vector<Problem> problems_;
+  std::vector<std::uint32_t> problem_marks_;
 };
 
 // Keeps a view of the text: it must outlive the tree and stay put.
 Tree parse(std::string_view text);
+// The same as parse(text), made from the tree of an earlier version of the text: only the items around what
+// changed are parsed again, the others are copied. `old` and its text are only read during the call.
+Tree reparse(const Tree& old, std::string_view text);
 
 }  // namespace tarnu::syntax

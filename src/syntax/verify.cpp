@@ -48,4 +48,29 @@ std::string verify(const Tree& tree) {
   return {};
 }
 
+std::string difference(const Tree& a, const Tree& b) {
+  if (a.tokens().starts != b.tokens().starts || a.tokens().kinds != b.tokens().kinds) return "the tokens differ";
+  if (a.tokens().unterminated_comments != b.tokens().unterminated_comments) return "the open comments differ";
+  if (a.nodes().size() != b.nodes().size()) return "the node counts differ";
+  for (std::size_t n = 0; n < a.nodes().size(); ++n) {
+    const Node& x = a.nodes()[n];
+    const Node& y = b.nodes()[n];
+    if (x.kind != y.kind || x.first_token != y.first_token || x.end_token != y.end_token || x.size != y.size) {
+      return "node " + std::to_string(n) + " differs";
+    }
+  }
+  if (a.problems().size() != b.problems().size()) return "the problem counts differ";
+  for (std::size_t p = 0; p < a.problems().size(); ++p) {
+    const Problem& x = a.problems()[p];
+    const Problem& y = b.problems()[p];
+    if (x.kind != y.kind || !(x.span == y.span) || x.closed_at != y.closed_at || x.message != y.message) {
+      return "problem " + std::to_string(p) + " differs: \"" + std::string(x.message) + "\" at " +
+             std::to_string(x.span.begin) + " against \"" + std::string(y.message) + "\" at " +
+             std::to_string(y.span.begin);
+    }
+  }
+  if (a.problem_marks() != b.problem_marks()) return "the problem marks differ";
+  return "";
+}
+
 }  // namespace tarnu::syntax

@@ -12,4 +12,7 @@ namespace tarnu::syntax {
 // lie inside their parent, in order, without overlap; every problem's span lies inside the text.
 std::string verify(const Tree& tree);
 
+// Empty when two trees are the same (tokens, nodes, problems and their marks); else the first difference.
+std::string difference(const Tree& a, const Tree& b);
+
 }  // namespace tarnu::syntax

@@ -1,6 +1,7 @@
 // What a stored document knows is made from the text stored last: a change drops the index, the lines and the
 // tree made from the old text, so that what is asked after a change sees the new text and not the old.
 #include "document/document_map.h"
+#include "syntax/dump.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,21 @@ TEST(DocumentMapTest, TreeAndLinesFollowTheStoredTextAndForgettingRemovesIt) {
     auto reader = co_await map.read();
     EXPECT_EQ(reader.find(kUri), nullptr);
   });
+}
+
+// A tree made once is the base of the next one, through versions no tree was asked of.
+TEST(DocumentTest, TreeFollowsEveryReplace) {
+  Document document("fn a() {}\nfn b() { x }\n", 1, 1);
+  EXPECT_EQ(syntax::dump(document.tree()),
+            "(file (function parameters\"()\" block\"{}\") (function "
+            "parameters\"()\" (block (expr_statement path\"x\"))))");
+  const std::string texts[] = {"fn a() {}\nfn b() { y }\n", "fn a() {\nfn b() { y }\nconst C: u8 = 1;\n",
+                               "const C: u8 = 1;\n"};
+  for (const std::string& text : texts) {
+    document.replace(text, 2, 2);
+    document.replace(text, 3, 3);  // a second version before the tree is asked for
+    EXPECT_EQ(syntax::dump(document.tree()), syntax::dump(syntax::parse(text))) << text;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,110 @@
+// Reparsing an edited text from the tree of the text before gives the very tree a parse of the new text
+// gives: tokens, nodes, problems and their marks. Edits that change how far an item reaches (a brace
+// removed, a comment left open, an item keyword typed in a body) are the cases where copying an item would
+// be wrong.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "syntax/tree.h"
+#include "syntax/verify.h"
+#include "syntax_test_files.h"
+
+namespace tarnu::syntax {
+namespace {
+
+// Replaces [at, at + erase) of `text` by `insert`.
+std::string edited(const std::string& text, std::size_t at, std::size_t erase, const std::string& insert) {
+  return text.substr(0, at) + insert + text.substr(at + erase);
+}
+
+const std::string kContract =
+    "/// Adds.\n"
+    "fn add(a: u32, b: u32) -> u32 {\n"
+    "    let (carry, sum): (bool, u32) = jet::add_32(a, b);\n"
+    "    assert!(not(carry));\n"
+    "    sum\n"
+    "}\n"
+    "\n"
+    "mod witness {\n"
+    "    const SIG: Signature = 0x01;\n"
+    "}\n"
+    "\n"
+    "fn main() {\n"
+    "    let x: u32 = add(1, 2);\n"
+    "    match witness::SIG {\n"
+    "        Left(a: u8) => a,\n"
+    "        Right(b) => ...,\n"
+    "    };\n"
+    "}\n"
+    "const LAST: u8 = 3;\n";
+
+struct Edit {
+  std::string anchor;  // the edit happens at the first occurrence of this text
+  std::size_t erase;
+  std::string insert;
+};
+
+class ReparseEditTest : public testing::TestWithParam<Edit> {};
+
+TEST_P(ReparseEditTest, SameAsAFullParse) {
+  const Edit& edit = GetParam();
+  const std::size_t at = kContract.find(edit.anchor);
+  ASSERT_NE(at, std::string::npos);
+  const std::string text = edited(kContract, at, edit.erase, edit.insert);
+  const Tree old = parse(kContract);
+  EXPECT_EQ(difference(reparse(old, text), parse(text)), "");
+  // And back again, from the edited tree.
+  const Tree edited_tree = parse(text);
+  EXPECT_EQ(difference(reparse(edited_tree, kContract), old), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, ReparseEditTest,
+                         testing::Values(Edit{"sum\n", 0, "x"},    // typing in a body
+                                         Edit{"}\n\nmod", 1, ""},  // a body's brace removed: it runs to the next item
+                                         Edit{"sum\n", 0, "/*"},   // a comment left open
+                                         Edit{"sum\n", 0, "/* a */"},  // a comment closed on its line
+                                         Edit{"    sum", 0, "fn "},    // an item keyword first on a line in a body
+                                         Edit{"    sum", 4, "pub fn g() {"},    // an item nested in a body
+                                         Edit{"/// Adds.", 3, ""},              // the doc comment made plain
+                                         Edit{"\nfn main", 0, "\n/// Doc.\n"},  // a doc comment added above an item
+                                         Edit{"\nfn main", 1, ""},              // two items' texts joined on one line
+                                         Edit{"const LAST", 0, "}\n"},          // a stray brace at the top level
+                                         Edit{"const LAST", 0, "pub "},         // `pub` before the last item
+                                         Edit{"3;\n", 2, ""},                   // the end of the text
+                                         Edit{"/// Adds.", 0, "x"},             // the start of the text
+                                         Edit{"=> a,", 2, ""},                  // a match arm without its arrow
+                                         Edit{"add(1, 2)", 0, "."},      // `.` before `add`: the lexer looks ahead
+                                         Edit{"(carry)", 0, ".."},       // `...` made across the edit
+                                         Edit{"not(carry)", 3, "!"},     // `not!`: a macro made of an identifier
+                                         Edit{"mod witness {", 13, ""},  // a module's brace removed
+                                         Edit{"fn main() {", 0, kContract}));  // the whole text pasted in
+
+TEST(ReparseTest, RandomEditsOnTheExamples) {
+  // Chained: each reparse starts from the tree the last one made, so that a fault would carry on.
+  const std::string pieces[] = {"x",  " ",   "\n",         "}",        "{",      "(",       ")",         ";",
+                                ",",  "fn ", "\nfn f() {", "pub ",     "const ", "mod m {", "/*",        "*/",
+                                "//", "///", "let a = ",   "=>",       "::",     "..",      "match x {", "<",
+                                ">",  "!",   "\r\n",       "\xC3\xA9", "0x1",    "jet::"};
+  std::mt19937 random(7);
+  for (const std::string& name : example_names()) {
+    // On the heap, so that the text a tree views stays put while the next one is made.
+    auto text = std::make_unique<std::string>(read_example(name));
+    auto tree = std::make_unique<Tree>(parse(*text));
+    for (int step = 0; step < 300; ++step) {
+      const std::size_t at = random() % (text->size() + 1);
+      const std::size_t erase = std::min<std::size_t>(random() % 4 == 0 ? random() % 12 : 0, text->size() - at);
+      const std::string& insert = pieces[random() % std::size(pieces)];
+      auto next = std::make_unique<std::string>(edited(*text, at, erase, random() % 5 == 0 ? "" : insert));
+      auto next_tree = std::make_unique<Tree>(reparse(*tree, *next));
+      ASSERT_EQ(difference(*next_tree, parse(*next)), "") << name << ", edit " << step;
+      tree = std::move(next_tree);
+      text = std::move(next);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarnu::syntax
