@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::size_t initial_size = 8 * 1024;
 constexpr std::size_t min_read = 8 * 1024;
+// Past this size a buffer grown for one large message is given back once it has been read.
+constexpr std::size_t kept_capacity = 4 * 1024 * 1024;
 // A header section has at most two fields; anything this long is not one.
 constexpr std::size_t max_header_bytes = 64 * 1024;
 
@@ -65,6 +67,20 @@ void FrameReader::resize(std::size_t capacity) {
 }
 
 std::span<char> FrameReader::prepare() {
+  const std::size_t unread = end_ - begin_;
+  if (capacity_ > kept_capacity && unread < kept_capacity / 2) {
+    // What is left of the last read (the start of the next messages) moves to a buffer of the usual size.
+    // While a large message arrives, its unread part is never this small once the buffer has grown.
+    std::size_t capacity = initial_size;
+    while (capacity < unread + min_read) capacity *= 2;
+    std::unique_ptr<char, Free> fresh(static_cast<char*>(std::malloc(capacity)));
+    if (!fresh) throw std::bad_alloc();
+    std::memcpy(fresh.get(), buffer_.get() + begin_, unread);
+    buffer_ = std::move(fresh);
+    capacity_ = capacity;
+    begin_ = 0;
+    end_ = unread;
+  }
   if (begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;

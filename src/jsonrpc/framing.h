@@ -21,9 +21,10 @@ class FrameReader {
   FrameReader();
 
   // Room at the end of the buffer for the next read, after moving unread bytes to the front. The buffer
-  // grows only as bytes arrive: a length announced in a header never sizes it. It keeps its size for the
-  // messages that follow: giving it back after each large one would put an munmap of its pages between that
-  // message and the next, and the memory stays within what that message needed.
+  // grows only as bytes arrive: a length announced in a header never sizes it. Up to 4 MiB it keeps its
+  // size for the messages that follow, which spares an munmap of its pages between one message and the
+  // next; a larger one is given back once the large message has been read, so that a document of tens of
+  // megabytes is not held twice, as text and as the message that brought it, while it is analysed.
   std::span<char> prepare();
   void commit(std::size_t count);
 

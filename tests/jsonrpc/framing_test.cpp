@@ -62,6 +62,27 @@ TEST(FrameReader, AnnouncedLengthDoesNotSizeTheBuffer) {
   EXPECT_TRUE(frames.has_partial());
 }
 
+TEST(FrameReader, GivesBackWhatALargeMessageGrewOnceItIsRead) {
+  FrameReader frames;
+  const std::string body(5 * 1024 * 1024, 'x');
+  // Arrives with the end of the large one, longer than a buffer of the usual size.
+  const std::string next = "Content-Length: 20000\r\n\r\n" + std::string(20000, 'y');
+  const std::string input = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body + next;
+  std::string_view got;
+  for (std::size_t at = 0; at < input.size();) {
+    auto space = frames.prepare();
+    const std::size_t count = std::min(space.size(), input.size() - at);
+    std::copy_n(input.data() + at, count, space.begin());
+    frames.commit(count);
+    at += count;
+  }
+  ASSERT_EQ(frames.next(got), FrameReader::Status::body);
+  EXPECT_EQ(got.size(), body.size());
+  EXPECT_LE(frames.prepare().size(), 64u * 1024);
+  ASSERT_EQ(frames.next(got), FrameReader::Status::body);
+  EXPECT_EQ(got, std::string(20000, 'y'));
+}
+
 TEST(FrameReader, RejectsMalformedHeaders) {
   for (const char* input : {
            "content-length: 2\r\n\r\n{}",
