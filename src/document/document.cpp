@@ -4,14 +4,16 @@ namespace tarnu::document {
 
 void Document::replace(std::string text, std::optional<int> version, std::uint64_t serial) {
   definitions_.reset();
-  names_.reset();
   lines_.reset();
-  // A tree that was asked for will be again: it stays, with the text it views, as the base the next one is
-  // parsed from. A text no tree was made of is simply dropped; an older base still serves.
+  // A tree that was asked for will be again: it stays, with the text it views and the names resolved in
+  // it, as the base the next ones are made from. A text no tree was made of is simply dropped; an older base
+  // still serves.
   if (tree_) {
+    base_names_ = std::move(names_);
     base_text_ = std::move(text_);
     base_tree_ = std::move(tree_);
   }
+  names_.reset();
   text_ = std::move(text);
   version_ = version;
   serial_ = serial;
@@ -26,8 +28,8 @@ const syntax::Tree& Document::tree() {
   if (tree_) return *tree_;
   if (base_tree_) {
     tree_ = std::make_unique<syntax::Tree>(syntax::reparse(*base_tree_, text_));
-    base_tree_.reset();
-    std::string().swap(base_text_);
+    // The names resolved in the base are made from it too, if they are asked for: it stays until then.
+    if (!base_names_) drop_base();
   } else {
     tree_ = std::make_unique<syntax::Tree>(syntax::parse(text_));
   }
@@ -35,13 +37,26 @@ const syntax::Tree& Document::tree() {
 }
 
 const syntax::Names& Document::names() {
-  if (!names_) names_ = std::make_unique<syntax::Names>(tree());
+  if (names_) return *names_;
+  const syntax::Tree& current = tree();
+  if (base_names_) {
+    names_ = std::make_unique<syntax::Names>(current, *base_names_);
+    drop_base();
+  } else {
+    names_ = std::make_unique<syntax::Names>(current);
+  }
   return *names_;
 }
 
 const DefinitionIndex& Document::definitions() {
   if (!definitions_) definitions_ = std::make_unique<DefinitionIndex>(text_);
   return *definitions_;
+}
+
+void Document::drop_base() {
+  base_names_.reset();
+  base_tree_.reset();
+  std::string().swap(base_text_);
 }
 
 }  // namespace tarnu::document

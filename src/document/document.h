@@ -47,9 +47,12 @@ class Document {
   std::uint64_t serial_;
   std::unique_ptr<syntax::LineIndex> lines_;
   std::unique_ptr<syntax::Tree> tree_;
-  // The last tree made and its text, kept from a replace until the next tree is made from them.
+  // The last tree made, its text and the names resolved in it, kept from a replace until the next tree and
+  // names are made from them.
   std::string base_text_;
   std::unique_ptr<syntax::Tree> base_tree_;
+  std::unique_ptr<syntax::Names> base_names_;
+  void drop_base();
   std::unique_ptr<syntax::Names> names_;
   std::unique_ptr<DefinitionIndex> definitions_;
 };

@@ -53,7 +53,20 @@ class Resolver {
 
   void run() {
     collect_items();
+    names_.item_count_ = static_cast<std::uint32_t>(names_.declarations_.size());
     walk();
+    index();
+  }
+
+  void run(const Names& before) {
+    collect_items();
+    names_.item_count_ = static_cast<std::uint32_t>(names_.declarations_.size());
+    const std::optional<ItemReuse>& reuse = tree_.reuse();
+    if (reuse && same_items(before)) {
+      walk_reusing(before, *reuse);
+    } else {
+      walk();
+    }
     index();
   }
 
@@ -142,6 +155,81 @@ class Resolver {
     if (first && in_module) module_constants_[{module_name, key}] = decl;
     item_declarations_.push_back({item, decl});
     return decl;
+  }
+
+  // Whether the items declare what they declared in `before`: then every name outside the items parsed
+  // again finds what it found there.
+  bool same_items(const Names& before) const {
+    if (before.item_count_ != names_.item_count_) return false;
+    for (std::uint32_t i = 0; i < names_.item_count_; ++i) {
+      const Declaration& a = names_.declarations_[i];
+      const Declaration& b = before.declarations_[i];
+      if (a.kind != b.kind || a.container != b.container ||
+          (names_.visible_[i] == kNowhere) != (before.visible_[i] == kNowhere) ||
+          tree_.span_text(a.name) != before.tree_->span_text(b.name)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // The walk over the root's children, those that reparse copied taking their declarations and occurrences
+  // from `before`: the walk's state between two items is always the same (no local in scope).
+  void walk_reusing(const Names& before, const ItemReuse& reuse) {
+    push(tree_.root());
+    const Frame root = stack_.back();
+    const std::uint32_t count = root.children_end - root.next_child;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (i < reuse.kept) {
+        copy_item(before, i, 0);
+      } else if (i >= reuse.new_after) {
+        copy_item(before, i - reuse.new_after + reuse.old_after, reuse.byte_shift);
+      } else {
+        push(children_[root.next_child + i]);
+        while (stack_.size() > 1) {
+          Frame& frame = stack_.back();
+          if (frame.next_child == frame.children_end) {
+            leave();
+            continue;
+          }
+          push(children_[frame.next_child++]);
+        }
+      }
+    }
+    stack_.back().next_child = stack_.back().children_end;
+    leave();
+  }
+
+  void copy_item(const Names& before, std::uint32_t item, std::uint32_t byte_shift) {
+    const auto shifted = [byte_shift](Span span) { return Span{span.begin + byte_shift, span.end + byte_shift}; };
+    const std::uint32_t first_declaration =
+        item == 0 ? before.item_count_ : before.item_marks_[item - 1].declarations_end;
+    const std::uint32_t first_occurrence = item == 0 ? 0 : before.item_marks_[item - 1].occurrences_end;
+    const auto base = static_cast<std::uint32_t>(names_.declarations_.size());
+    const auto renumbered = [&](std::uint32_t decl) {
+      return decl < before.item_count_ || decl == kNoDeclaration ? decl : decl - first_declaration + base;
+    };
+    for (std::uint32_t d = first_declaration; d < before.item_marks_[item].declarations_end; ++d) {
+      Declaration declaration = before.declarations_[d];
+      declaration.name = shifted(declaration.name);
+      declaration.full = shifted(declaration.full);
+      if (declaration.type) declaration.type = shifted(*declaration.type);
+      declaration.container = renumbered(declaration.container);
+      names_.declarations_.push_back(declaration);
+      const Span visible = before.visible_[d];
+      names_.visible_.push_back(visible == kNowhere ? visible : shifted(visible));
+    }
+    for (std::uint32_t o = first_occurrence; o < before.item_marks_[item].occurrences_end; ++o) {
+      const Occurrence& occurrence = before.occurrences_[o];
+      names_.occurrences_.push_back(
+          {shifted(occurrence.name), renumbered(occurrence.declaration), occurrence.is_declaration});
+    }
+    mark_item();
+  }
+
+  void mark_item() {
+    names_.item_marks_.push_back({static_cast<std::uint32_t>(names_.declarations_.size()),
+                                  static_cast<std::uint32_t>(names_.occurrences_.size())});
   }
 
   // The walk.
@@ -251,6 +339,7 @@ class Resolver {
     module_name_ = module_ == kNoDeclaration ? std::string_view() : tree_.span_text(names_.declarations_[module_].name);
     stack_.pop_back();
     children_.resize(stack_.empty() ? 0 : stack_.back().children_end);
+    if (stack_.size() == 1) mark_item();  // a child of the root is done
     const NodeKind kind = tree_.node(node).kind;
     if (kind == NodeKind::function || kind == NodeKind::block || kind == NodeKind::match_arm) unwind(scope_mark);
     if (kind == NodeKind::let_statement) {
@@ -478,6 +567,44 @@ class Resolver {
 };
 
 Names::Names(const Tree& tree) : tree_(&tree) { Resolver(tree, *this).run(); }
+
+Names::Names(const Tree& tree, const Names& before) : tree_(&tree) { Resolver(tree, *this).run(before); }
+
+std::string difference(const Names& a, const Names& b) {
+  if (a.declarations_.size() != b.declarations_.size()) return "the declaration counts differ";
+  for (std::size_t i = 0; i < a.declarations_.size(); ++i) {
+    const Declaration& x = a.declarations_[i];
+    const Declaration& y = b.declarations_[i];
+    if (x.kind != y.kind || !(x.name == y.name) || !(x.full == y.full) || x.type != y.type ||
+        x.container != y.container || !(a.visible_[i] == b.visible_[i])) {
+      return "declaration " + std::to_string(i) + " differs";
+    }
+  }
+  if (a.occurrences_.size() != b.occurrences_.size()) return "the occurrence counts differ";
+  for (std::size_t i = 0; i < a.occurrences_.size(); ++i) {
+    const Occurrence& x = a.occurrences_[i];
+    const Occurrence& y = b.occurrences_[i];
+    if (!(x.name == y.name) || x.declaration != y.declaration || x.is_declaration != y.is_declaration) {
+      return "occurrence " + std::to_string(i) + " differs";
+    }
+  }
+  if (a.first_of_ != b.first_of_ || a.by_declaration_ != b.by_declaration_) return "the indexes differ";
+  if (a.parameter_runs_.size() != b.parameter_runs_.size()) return "the parameter runs differ";
+  for (std::size_t i = 0; i < a.parameter_runs_.size(); ++i) {
+    const auto& x = a.parameter_runs_[i];
+    const auto& y = b.parameter_runs_[i];
+    if (x.function != y.function || x.first != y.first || x.end != y.end) return "the parameter runs differ";
+  }
+  if (a.item_count_ != b.item_count_) return "the item counts differ";
+  if (a.item_marks_.size() != b.item_marks_.size()) return "the item mark counts differ";
+  for (std::size_t i = 0; i < a.item_marks_.size(); ++i) {
+    if (a.item_marks_[i].declarations_end != b.item_marks_[i].declarations_end ||
+        a.item_marks_[i].occurrences_end != b.item_marks_[i].occurrences_end) {
+      return "item mark " + std::to_string(i) + " differs";
+    }
+  }
+  return "";
+}
 
 std::optional<std::uint32_t> Names::at(std::size_t offset) const {
   // The last occurrence that begins at or before the offset.

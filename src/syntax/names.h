@@ -58,6 +58,9 @@ class Names {
  public:
   // Resolves every name of the tree; keeps a reference to it, so the tree must outlive this.
   explicit Names(const Tree& tree);
+  // The same for a tree that reparse made from `before.tree()` (which must still be alive): the items it
+  // copied are not resolved again, their names are copied, unless the items' declarations changed.
+  Names(const Tree& tree, const Names& before);
 
   const std::vector<Declaration>& declarations() const { return declarations_; }
   // Every resolved name, declarations included, in document order.
@@ -104,7 +107,20 @@ class Names {
     std::uint32_t end;
   };
   std::vector<ParameterRun> parameter_runs_;  // sorted by function
+  // The items' declarations come first, the others (locals) follow in the order of the walk; for each child
+  // of the root, where its declarations and occurrences end.
+  std::uint32_t item_count_ = 0;
+  struct ItemMark {
+    std::uint32_t declarations_end;
+    std::uint32_t occurrences_end;
+  };
+  std::vector<ItemMark> item_marks_;
+
+  friend std::string difference(const Names& a, const Names& b);
 };
+
+// Empty when two resolutions are the same in every respect; else the first difference.
+std::string difference(const Names& a, const Names& b);
 
 // A sentence naming a declaration, as in messages: "the parameter `total` of `sum`", "the function `f`".
 std::string describe(const Names& names, std::uint32_t declaration);

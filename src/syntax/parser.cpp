@@ -806,7 +806,13 @@ Tree reparse(const Tree& old, std::string_view text) {
   nodes.push_back({NodeKind::file, 0, tokens.size(), static_cast<std::uint32_t>(nodes.size() + 1)});
   fit(tokens.starts);
   fit(tokens.kinds);
-  return Tree(text, std::move(tokens), std::move(nodes), std::move(problems), std::move(marks));
+  const std::size_t items_after = resumed < items.size() ? items.size() - resumed - 1 : 0;
+  const auto count_before = [&](std::size_t count) { return static_cast<std::uint32_t>(count - items_after); };
+  const ItemReuse reuse{static_cast<std::uint32_t>(kept), count_before(items.size()), count_before(marks.size()),
+                        token_shift, static_cast<std::uint32_t>(edit.shift)};
+  Tree tree(text, std::move(tokens), std::move(nodes), std::move(problems), std::move(marks));
+  tree.set_reuse(reuse);
+  return tree;
 }
 
 }  // namespace tarnu::syntax

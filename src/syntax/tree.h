@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -79,6 +80,17 @@ struct Node {
   std::uint32_t size;  // the number of nodes in its subtree, itself included
 };
 
+// How the children of a reparsed tree's root relate to those of the tree it was made from: the first `kept`
+// are the same; from `old_after` and `new_after` on they are the same again, moved by `token_shift` tokens
+// and `byte_shift` bytes (both modulo 2^32); the ones between were parsed again.
+struct ItemReuse {
+  std::uint32_t kept = 0;
+  std::uint32_t old_after = 0;
+  std::uint32_t new_after = 0;
+  std::uint32_t token_shift = 0;
+  std::uint32_t byte_shift = 0;
+};
+
 class Tree {
  public:
   Tree(std::string_view text, Tokens tokens, std::vector<Node> nodes, std::vector<Problem> problems,
@@ -92,6 +104,9 @@ class Tree {
   // For each child of the root, in order, how many problems the parser had reported when it was done with
   // it (lexer problems not counted): what reparse needs to tell the problems of the items apart.
   const std::vector<std::uint32_t>& problem_marks() const { return problem_marks_; }
+  // Set by reparse: how this tree's items relate to those of the tree it was made from.
+  const std::optional<ItemReuse>& reuse() const { return reuse_; }
+  void set_reuse(const ItemReuse& reuse) { reuse_ = reuse; }
 
   std::uint32_t root() const { return static_cast<std::uint32_t>(nodes_.size() - 1); }
   const Node& node(std::uint32_t index) const { return nodes_[index]; }
@@ -117,6 +132,7 @@ class Tree {
   std::vector<Node> nodes_;
   std::vector<Problem> problems_;
   std::vector<std::uint32_t> problem_marks_;
+  std::optional<ItemReuse> reuse_;
 };
 
 // Keeps a view of the text: it must outlive the tree and stay put.

@@ -1,5 +1,6 @@
 // Reparsing an edited text from the tree of the text before gives the very tree a parse of the new text
-// gives: tokens, nodes, problems and their marks. Edits that change how far an item reaches (a brace
+// gives: tokens, nodes, problems and their marks; and the names resolved from the names before are those a
+// full resolution finds. Edits that change how far an item reaches (a brace
 // removed, a comment left open, an item keyword typed in a body) are the cases where copying an item would
 // be wrong.
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "syntax/names.h"
 #include "syntax/tree.h"
 #include "syntax/verify.h"
 #include "syntax_test_files.h"
@@ -82,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Edits, ReparseEditTest,
                                          Edit{"mod witness {", 13, ""},  // a module's brace removed
                                          Edit{"fn main() {", 0, kContract}));  // the whole text pasted in
 
+// The names are resolved again only in the items parsed again, and come out the same as a full resolution.
 TEST(ReparseTest, RandomEditsOnTheExamples) {
   // Chained: each reparse starts from the tree the last one made, so that a fault would carry on.
   const std::string pieces[] = {"x",  " ",   "\n",         "}",        "{",      "(",       ")",         ";",
@@ -93,6 +96,7 @@ TEST(ReparseTest, RandomEditsOnTheExamples) {
     // On the heap, so that the text a tree views stays put while the next one is made.
     auto text = std::make_unique<std::string>(read_example(name));
     auto tree = std::make_unique<Tree>(parse(*text));
+    auto names = std::make_unique<Names>(*tree);
     for (int step = 0; step < 300; ++step) {
       const std::size_t at = random() % (text->size() + 1);
       const std::size_t erase = std::min<std::size_t>(random() % 4 == 0 ? random() % 12 : 0, text->size() - at);
@@ -100,6 +104,9 @@ TEST(ReparseTest, RandomEditsOnTheExamples) {
       auto next = std::make_unique<std::string>(edited(*text, at, erase, random() % 5 == 0 ? "" : insert));
       auto next_tree = std::make_unique<Tree>(reparse(*tree, *next));
       ASSERT_EQ(difference(*next_tree, parse(*next)), "") << name << ", edit " << step;
+      auto next_names = std::make_unique<Names>(*next_tree, *names);
+      ASSERT_EQ(difference(*next_names, Names(*next_tree)), "") << name << ", edit " << step;
+      names = std::move(next_names);
       tree = std::move(next_tree);
       text = std::move(next);
     }
