@@ -14,6 +14,7 @@
 #include "document/definition_index.h"
 #include "syntax/line_index.h"
 #include "syntax/names.h"
+#include "syntax/structure.h"
 #include "syntax/tree.h"
 
 namespace tarnu::document {
@@ -38,6 +39,8 @@ class Document {
   const syntax::Tree& tree();
   // What every name of the tree stands for.
   const syntax::Names& names();
+  // The semantic tokens, classified by the scopes.
+  const syntax::SemanticTokenSet& semantic_tokens();
   // The first function and constant definition lines of each name, for hover pages.
   const DefinitionIndex& definitions();
 
@@ -47,11 +50,13 @@ class Document {
   std::uint64_t serial_;
   std::unique_ptr<syntax::LineIndex> lines_;
   std::unique_ptr<syntax::Tree> tree_;
-  // The last tree made, its text and the names resolved in it, kept from a replace until the next tree and
-  // names are made from them.
+  // The last tree made, its text and the names and tokens made from it, kept from a replace until the next
+  // tree, names and tokens are made from them.
   std::string base_text_;
   std::unique_ptr<syntax::Tree> base_tree_;
   std::unique_ptr<syntax::Names> base_names_;
+  std::unique_ptr<syntax::SemanticTokenSet> semantic_tokens_;
+  std::unique_ptr<syntax::SemanticTokenSet> base_semantic_tokens_;
   void drop_base();
   std::unique_ptr<syntax::Names> names_;
   std::unique_ptr<DefinitionIndex> definitions_;

@@ -97,7 +97,7 @@ asio::awaitable<lsp::Answer<std::optional<lsp::SemanticTokens>>> Backend::semant
   document::Document* document = reader.find(params.textDocument.uri.href);
   if (!document) co_return std::optional<lsp::SemanticTokens>();
   const Positions at = positions(*document);
-  const auto tokens = syntax::semantic_tokens(document->tree());
+  const auto& tokens = document->semantic_tokens().tokens;
   TokenWriter writer(at, options_.multiline_tokens, tokens.size());
   for (const auto& token : tokens) writer.add(token);
   co_return std::optional(lsp::SemanticTokens{.data = writer.take()});
@@ -113,7 +113,7 @@ asio::awaitable<lsp::Answer<std::optional<lsp::SemanticTokens>>> Backend::semant
   const std::size_t begin = at.offset(params.range.start);
   const std::size_t end = at.offset(params.range.end);
   TokenWriter writer(at, options_.multiline_tokens, 0);
-  for (const auto& token : syntax::semantic_tokens(document->tree())) {
+  for (const auto& token : document->semantic_tokens().tokens) {
     if (token.span.end > begin && token.span.begin < end) writer.add(token);
   }
   co_return std::optional(lsp::SemanticTokens{.data = writer.take()});

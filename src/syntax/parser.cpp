@@ -757,12 +757,14 @@ Tree reparse(const Tree& old, std::string_view text) {
   const std::uint32_t token_shift = edit.new_end - edit.old_end;  // modulo 2^32, as the byte shift
   std::size_t next = kept;
   std::size_t resumed = items.size();
+  std::uint32_t resumed_at = UINT32_MAX;
   const auto resumes = [&](std::uint32_t end) {
     if (end < edit.new_end) return false;
     const std::uint32_t old_end = end - token_shift;
     while (next < items.size() && old.node(items[next]).end_token < old_end) ++next;
     if (next == items.size() || old.node(items[next]).end_token != old_end) return false;
     resumed = next;
+    resumed_at = end;
     return true;
   };
   Parser parser(text, tokens, start, edit.new_end - std::min(start, edit.new_end) + 64);
@@ -808,8 +810,13 @@ Tree reparse(const Tree& old, std::string_view text) {
   fit(tokens.kinds);
   const std::size_t items_after = resumed < items.size() ? items.size() - resumed - 1 : 0;
   const auto count_before = [&](std::size_t count) { return static_cast<std::uint32_t>(count - items_after); };
-  const ItemReuse reuse{static_cast<std::uint32_t>(kept), count_before(items.size()), count_before(marks.size()),
-                        token_shift, static_cast<std::uint32_t>(edit.shift)};
+  const ItemReuse reuse{static_cast<std::uint32_t>(kept),
+                        count_before(items.size()),
+                        count_before(marks.size()),
+                        token_shift,
+                        static_cast<std::uint32_t>(edit.shift),
+                        start,
+                        resumed_at};
   Tree tree(text, std::move(tokens), std::move(nodes), std::move(problems), std::move(marks));
   tree.set_reuse(reuse);
   return tree;

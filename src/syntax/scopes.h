@@ -31,6 +31,9 @@ class Scopes {
   void leave();
   void declare(std::string_view name, BindingKind kind, std::uint32_t token);
 
+  // The items, in document order.
+  const std::vector<Binding>& items() const { return items_; }
+
   // The innermost local of that name, else the item; nullptr when nothing is called so.
   const Binding* find(std::string_view name) const;
   const Binding* find_item(std::string_view name) const;

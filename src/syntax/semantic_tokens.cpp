@@ -13,14 +13,64 @@ class Walk {
  public:
   explicit Walk(const Tree& tree) : tree_(tree), tokens_(tree.tokens()), scopes_(tree) {}
 
-  std::vector<SemanticToken> run() {
+  SemanticTokenSet run() {
     // About one token in three gets a class: reserving a little more saves the copies of growing.
     out_.reserve(tokens_.size() / 5 * 2 + 16);
     visit(tree_.root());
-    return std::move(out_);
+    return finish();
+  }
+
+  SemanticTokenSet run(const SemanticTokenSet& before, const ItemReuse& reuse) {
+    std::vector<std::pair<std::string_view, std::uint8_t>> items = item_names();
+    if (items != before.items) return run();
+    out_.reserve(before.tokens.size() + 16);
+    // The tokens before the parse began, then those of the root's tokens from there to where it resumed,
+    // then the rest, moved.
+    const std::uint32_t start = tokens_.starts[reuse.start];
+    auto copied = before.tokens.begin();
+    while (copied != before.tokens.end() && copied->span.begin < start) out_.push_back(*copied++);
+    const bool resumed = reuse.resume != UINT32_MAX;
+    visit_root(reuse.start, resumed ? reuse.resume : tokens_.size());
+    if (resumed) {
+      const std::uint32_t old_resume = tokens_.starts[reuse.resume] - reuse.byte_shift;
+      while (copied != before.tokens.end() && copied->span.begin < old_resume) ++copied;
+      for (; copied != before.tokens.end(); ++copied) {
+        out_.push_back({{copied->span.begin + reuse.byte_shift, copied->span.end + reuse.byte_shift},
+                        copied->type,
+                        copied->modifiers});
+      }
+    }
+    return {std::move(out_), std::move(items)};
   }
 
  private:
+  std::vector<std::pair<std::string_view, std::uint8_t>> item_names() const {
+    std::vector<std::pair<std::string_view, std::uint8_t>> items;
+    items.reserve(scopes_.items().size());
+    for (const Binding& item : scopes_.items()) items.emplace_back(item.name, static_cast<std::uint8_t>(item.kind));
+    return items;
+  }
+  SemanticTokenSet finish() { return {std::move(out_), item_names()}; }
+
+  // The root's own tokens and children in [first, end) (at the root no local is in scope).
+  void visit_root(std::uint32_t first, std::uint32_t end) {
+    std::vector<std::uint32_t> items;
+    tree_.children(tree_.root(), items);
+    const Node root = tree_.node(tree_.root());
+    std::size_t next = 0;
+    while (next < items.size() && tree_.node(items[next]).first_token < first) ++next;
+    for (std::uint32_t token = first; token < end;) {
+      if (next < items.size() && tree_.node(items[next]).first_token == token) {
+        const std::uint32_t item = items[next++];
+        visit(item);
+        token = tree_.node(item).end_token;
+        continue;
+      }
+      own(root, token, kNoToken);
+      ++token;
+    }
+  }
+
   void emit(std::uint32_t token, TokenType type, std::uint32_t modifiers = 0) {
     out_.push_back({tokens_.span(token), type, modifiers});
   }
@@ -158,6 +208,13 @@ class Walk {
 
 }  // namespace
 
-std::vector<SemanticToken> semantic_tokens(const Tree& tree) { return Walk(tree).run(); }
+std::vector<SemanticToken> semantic_tokens(const Tree& tree) { return Walk(tree).run().tokens; }
+
+SemanticTokenSet classify(const Tree& tree) { return Walk(tree).run(); }
+
+SemanticTokenSet classify(const Tree& tree, const SemanticTokenSet& before) {
+  if (!tree.reuse()) return Walk(tree).run();
+  return Walk(tree).run(before, *tree.reuse());
+}
 
 }  // namespace tarnu::syntax

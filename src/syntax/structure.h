@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "syntax/tree.h"
@@ -73,10 +74,22 @@ struct SemanticToken {
   Span span;
   TokenType type;
   std::uint32_t modifiers;
+  friend bool operator==(const SemanticToken&, const SemanticToken&) = default;
 };
 
 // In document order, not overlapping, none empty. Identifiers are classified through a lexical scope walk
 // (see scopes.h); one that names nothing known gets no token. A comment over several lines is one token.
 std::vector<SemanticToken> semantic_tokens(const Tree& tree);
+
+// The semantic tokens of a tree with what their names were classified against: the items' names (views of
+// the text) and kinds.
+struct SemanticTokenSet {
+  std::vector<SemanticToken> tokens;
+  std::vector<std::pair<std::string_view, std::uint8_t>> items;
+};
+SemanticTokenSet classify(const Tree& tree);
+// The same for a tree that reparse made from the one `before` was made of (which, with its text, must still
+// be alive): the tokens of what was not parsed again are copied, moved, when the items are what they were.
+SemanticTokenSet classify(const Tree& tree, const SemanticTokenSet& before);
 
 }  // namespace tarnu::syntax

@@ -82,13 +82,16 @@ struct Node {
 
 // How the children of a reparsed tree's root relate to those of the tree it was made from: the first `kept`
 // are the same; from `old_after` and `new_after` on they are the same again, moved by `token_shift` tokens
-// and `byte_shift` bytes (both modulo 2^32); the ones between were parsed again.
+// and `byte_shift` bytes (both modulo 2^32); the ones between were parsed again. In tokens: the parse began
+// at `start` and found the rest as it was from `resume` on (kNoToken when it went to the end).
 struct ItemReuse {
   std::uint32_t kept = 0;
   std::uint32_t old_after = 0;
   std::uint32_t new_after = 0;
   std::uint32_t token_shift = 0;
   std::uint32_t byte_shift = 0;
+  std::uint32_t start = 0;
+  std::uint32_t resume = UINT32_MAX;
 };
 
 class Tree {

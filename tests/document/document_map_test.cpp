@@ -91,12 +91,18 @@ TEST(DocumentTest, TreeFollowsEveryReplace) {
   EXPECT_EQ(syntax::dump(document.tree()),
             "(file (function parameters\"()\" block\"{}\") (function "
             "parameters\"()\" (block (expr_statement path\"x\"))))");
-  const std::string texts[] = {"fn a() {}\nfn b() { y }\n", "fn a() {\nfn b() { y }\nconst C: u8 = 1;\n",
-                               "const C: u8 = 1;\n"};
+  const std::string texts[] = {"fn a() {}\nfn b() { y }\n",
+                               "fn a() {\nfn b() { y }\nconst C: u8 = 1;\n",
+                               "const C: u8 = 1;\n",
+                               "fn a(){}",
+                               "fn b(){}",
+                               "fn a() {}\nfn b() { x }\n"};
   for (const std::string& text : texts) {
     document.replace(text, 2, 2);
     document.replace(text, 3, 3);  // a second version before the tree is asked for
     EXPECT_EQ(syntax::dump(document.tree()), syntax::dump(syntax::parse(text))) << text;
+    EXPECT_EQ(document.names().occurrences().size(), syntax::Names(syntax::parse(text)).occurrences().size());
+    EXPECT_TRUE(document.semantic_tokens().tokens == syntax::semantic_tokens(syntax::parse(text))) << text;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "syntax/names.h"
+#include "syntax/structure.h"
 #include "syntax/tree.h"
 #include "syntax/verify.h"
 #include "syntax_test_files.h"
@@ -84,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Edits, ReparseEditTest,
                                          Edit{"mod witness {", 13, ""},  // a module's brace removed
                                          Edit{"fn main() {", 0, kContract}));  // the whole text pasted in
 
-// The names are resolved again only in the items parsed again, and come out the same as a full resolution.
+// The names are resolved and the semantic tokens classified again only in the items parsed again, and come
+// out the same as a full resolution and classification.
 TEST(ReparseTest, RandomEditsOnTheExamples) {
   // Chained: each reparse starts from the tree the last one made, so that a fault would carry on.
   const std::string pieces[] = {"x",  " ",   "\n",         "}",        "{",      "(",       ")",         ";",
@@ -97,6 +99,7 @@ TEST(ReparseTest, RandomEditsOnTheExamples) {
     auto text = std::make_unique<std::string>(read_example(name));
     auto tree = std::make_unique<Tree>(parse(*text));
     auto names = std::make_unique<Names>(*tree);
+    auto tokens = std::make_unique<SemanticTokenSet>(classify(*tree));
     for (int step = 0; step < 300; ++step) {
       const std::size_t at = random() % (text->size() + 1);
       const std::size_t erase = std::min<std::size_t>(random() % 4 == 0 ? random() % 12 : 0, text->size() - at);
@@ -107,6 +110,9 @@ TEST(ReparseTest, RandomEditsOnTheExamples) {
       auto next_names = std::make_unique<Names>(*next_tree, *names);
       ASSERT_EQ(difference(*next_names, Names(*next_tree)), "") << name << ", edit " << step;
       names = std::move(next_names);
+      auto next_tokens = std::make_unique<SemanticTokenSet>(classify(*next_tree, *tokens));
+      ASSERT_TRUE(next_tokens->tokens == semantic_tokens(*next_tree)) << name << ", edit " << step;
+      tokens = std::move(next_tokens);
       tree = std::move(next_tree);
       text = std::move(next);
     }
