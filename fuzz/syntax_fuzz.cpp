@@ -6,7 +6,8 @@
 // UTF-16.
 //
 // A text edited is parsed again from the tree before the edit to the very tree a parse gives, both ways:
-// with a run of bytes taken out, picked by the first and last bytes, and with it put back.
+// with a run of bytes taken out, picked by the first and last bytes, and with it put back; the line starts
+// likewise.
 //
 // Input: the text itself.
 #include <algorithm>
@@ -44,6 +45,14 @@ void check_symbols(const std::vector<Symbol>& symbols, Span parent) {
   }
 }
 
+bool same_lines(const LineIndex& a, const LineIndex& b) {
+  if (a.line_count() != b.line_count()) return false;
+  for (std::uint32_t line = 0; line < a.line_count(); ++line) {
+    if (a.line_start(line) != b.line_start(line) || a.is_ascii(line) != b.is_ascii(line)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -57,6 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Tree shorter_tree = parse(shorter);
     if (const std::string fault = difference(reparse(tree, shorter), shorter_tree); !fault.empty()) fail(fault.c_str());
     if (const std::string fault = difference(reparse(shorter_tree, text), tree); !fault.empty()) fail(fault.c_str());
+    const LineIndex lines(text);
+    const LineIndex shorter_lines(shorter);
+    if (!same_lines(LineIndex(shorter, lines), shorter_lines) || !same_lines(LineIndex(text, shorter_lines), lines)) {
+      fail("line starts made from an earlier version differ");
+    }
   }
 
   std::uint32_t previous_end = 0;

@@ -4,80 +4,82 @@ namespace tarnu::document {
 
 void Document::replace(std::string text, std::optional<int> version, std::uint64_t serial) {
   definitions_.reset();
-  lines_.reset();
-  // A tree that was asked for will be again: it stays, with the text it views and the names and tokens
-  // made from it, as the base the next ones are made from. A text no tree was made of is simply dropped; an older base
-  // still serves.
-  if (tree_) {
-    base_names_ = std::move(names_);
-    base_semantic_tokens_ = std::move(semantic_tokens_);
-    base_tree_ = std::move(tree_);
+  // What was made of this text becomes the base; a text nothing was made of is simply dropped, and an
+  // older base still serves.
+  if (pieces_.lines || pieces_.tree) {
+    base_ = std::move(pieces_);
     const char* viewed = text_.data();
     base_text_ = std::move(text_);
     // A short text lives inside the string object (no heap buffer to hand over), so the move copied it and
-    // the views of the base are of the old place: such a text is parsed again whole.
-    if (base_text_.data() != viewed) drop_base();
+    // the base views the old place: such a text is made again whole.
+    if (base_text_.data() != viewed) base_ = {};
   }
-  names_.reset();
-  semantic_tokens_.reset();
+  pieces_ = {};
   text_ = std::move(text);
   version_ = version;
   serial_ = serial;
+  release_base();
+}
+
+// The names and tokens of the base are made again from the base's tree, which stays as long as they do.
+void Document::release_base() {
+  if (base_.lines || base_.names || base_.tokens || (base_.tree && !pieces_.tree)) return;
+  base_ = {};
+  std::string().swap(base_text_);
 }
 
 const syntax::LineIndex& Document::lines() {
-  if (!lines_) lines_ = std::make_unique<syntax::LineIndex>(text_);
-  return *lines_;
+  if (pieces_.lines) return *pieces_.lines;
+  if (base_.lines) {
+    pieces_.lines = std::make_unique<syntax::LineIndex>(text_, *base_.lines);
+    base_.lines.reset();
+    release_base();
+  } else {
+    pieces_.lines = std::make_unique<syntax::LineIndex>(text_);
+  }
+  return *pieces_.lines;
 }
 
 const syntax::Tree& Document::tree() {
-  if (tree_) return *tree_;
-  if (base_tree_) {
-    tree_ = std::make_unique<syntax::Tree>(syntax::reparse(*base_tree_, text_));
-    // The names and tokens of the base are made from it too, if they are asked for: it stays until then.
-    if (!base_names_ && !base_semantic_tokens_) drop_base();
+  if (pieces_.tree) return *pieces_.tree;
+  if (base_.tree) {
+    pieces_.tree = std::make_unique<syntax::Tree>(syntax::reparse(*base_.tree, text_));
+    release_base();
   } else {
-    tree_ = std::make_unique<syntax::Tree>(syntax::parse(text_));
+    pieces_.tree = std::make_unique<syntax::Tree>(syntax::parse(text_));
   }
-  return *tree_;
+  return *pieces_.tree;
 }
 
 const syntax::Names& Document::names() {
-  if (names_) return *names_;
+  if (pieces_.names) return *pieces_.names;
   const syntax::Tree& current = tree();
-  if (base_names_) {
-    names_ = std::make_unique<syntax::Names>(current, *base_names_);
-    base_names_.reset();
-    if (!base_semantic_tokens_) drop_base();
+  if (base_.names) {
+    pieces_.names = std::make_unique<syntax::Names>(current, *base_.names);
+    base_.names.reset();
+    release_base();
   } else {
-    names_ = std::make_unique<syntax::Names>(current);
+    pieces_.names = std::make_unique<syntax::Names>(current);
   }
-  return *names_;
+  return *pieces_.names;
+}
+
+const syntax::SemanticTokenSet& Document::semantic_tokens() {
+  if (pieces_.tokens) return *pieces_.tokens;
+  const syntax::Tree& current = tree();
+  if (base_.tokens) {
+    pieces_.tokens = std::make_unique<syntax::SemanticTokenSet>(syntax::classify(current, *base_.tokens));
+    base_.tokens.reset();
+    release_base();
+  } else {
+    pieces_.tokens = std::make_unique<syntax::SemanticTokenSet>(syntax::classify(current));
+  }
+  return *pieces_.tokens;
 }
 
 const DefinitionIndex& Document::definitions() {
   if (!definitions_) definitions_ = std::make_unique<DefinitionIndex>(text_);
   return *definitions_;
-}
-
-const syntax::SemanticTokenSet& Document::semantic_tokens() {
-  if (semantic_tokens_) return *semantic_tokens_;
-  const syntax::Tree& current = tree();
-  if (base_semantic_tokens_) {
-    semantic_tokens_ = std::make_unique<syntax::SemanticTokenSet>(syntax::classify(current, *base_semantic_tokens_));
-    base_semantic_tokens_.reset();
-    if (!base_names_) drop_base();
-  } else {
-    semantic_tokens_ = std::make_unique<syntax::SemanticTokenSet>(syntax::classify(current));
-  }
-  return *semantic_tokens_;
-}
-
-void Document::drop_base() {
-  base_names_.reset();
-  base_semantic_tokens_.reset();
-  base_tree_.reset();
-  std::string().swap(base_text_);
 }
 
 }  // namespace tarnu::document

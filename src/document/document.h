@@ -2,6 +2,9 @@
 // text is replaced, so that nothing is paid for a feature no request asked for, and nothing outlives the
 // text it was made from.
 //
+// What was made from one version is the base of the next: kept, with the text it views, from a replace
+// until the same pieces are made again, they are made only around what changed (see syntax::reparse).
+//
 // Documents live on the connection's thread: the accessors build in place without a lock. They are not
 // const, since they may build; a Document never moves, since what they build holds views of its text.
 #pragma once
@@ -35,7 +38,7 @@ class Document {
 
   // Where each line starts, for positions in either of the protocol's encodings.
   const syntax::LineIndex& lines();
-  // The lossless syntax tree; after an edit, parsed again only around what changed.
+  // The lossless syntax tree.
   const syntax::Tree& tree();
   // What every name of the tree stands for.
   const syntax::Names& names();
@@ -45,21 +48,23 @@ class Document {
   const DefinitionIndex& definitions();
 
  private:
+  // The pieces made from one text that the next version can be made from.
+  struct Pieces {
+    std::unique_ptr<syntax::LineIndex> lines;
+    std::unique_ptr<syntax::Tree> tree;
+    std::unique_ptr<syntax::Names> names;
+    std::unique_ptr<syntax::SemanticTokenSet> tokens;
+  };
+  // Drops the base once nothing is left to make from it.
+  void release_base();
+
   std::string text_;
   std::optional<int> version_;
   std::uint64_t serial_;
-  std::unique_ptr<syntax::LineIndex> lines_;
-  std::unique_ptr<syntax::Tree> tree_;
-  // The last tree made, its text and the names and tokens made from it, kept from a replace until the next
-  // tree, names and tokens are made from them.
-  std::string base_text_;
-  std::unique_ptr<syntax::Tree> base_tree_;
-  std::unique_ptr<syntax::Names> base_names_;
-  std::unique_ptr<syntax::SemanticTokenSet> semantic_tokens_;
-  std::unique_ptr<syntax::SemanticTokenSet> base_semantic_tokens_;
-  void drop_base();
-  std::unique_ptr<syntax::Names> names_;
+  Pieces pieces_;
   std::unique_ptr<DefinitionIndex> definitions_;
+  std::string base_text_;
+  Pieces base_;
 };
 
 }  // namespace tarnu::document

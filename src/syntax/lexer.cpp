@@ -1,5 +1,7 @@
 #include "syntax/lexer.h"
 
+#include "syntax/text_edit.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -163,23 +165,6 @@ bool starts_token(char c) { return has(c, kStartsToken); }
 // identifier at two for `!` but not `!=`.
 constexpr std::size_t kLookahead = 2;
 
-// The lengths of the common start and end of two texts, up to `limit`; memcmp compares a block at a time.
-constexpr std::size_t kBlock = 64;
-std::size_t common_prefix(std::string_view a, std::string_view b, std::size_t limit) {
-  std::size_t n = 0;
-  while (n + kBlock <= limit && std::memcmp(a.data() + n, b.data() + n, kBlock) == 0) n += kBlock;
-  while (n < limit && a[n] == b[n]) ++n;
-  return n;
-}
-std::size_t common_suffix(std::string_view a, std::string_view b, std::size_t limit) {
-  std::size_t n = 0;
-  const char* a_end = a.data() + a.size();
-  const char* b_end = b.data() + b.size();
-  while (n + kBlock <= limit && std::memcmp(a_end - n - kBlock, b_end - n - kBlock, kBlock) == 0) n += kBlock;
-  while (n < limit && a_end[-1 - static_cast<std::ptrdiff_t>(n)] == b_end[-1 - static_cast<std::ptrdiff_t>(n)]) ++n;
-  return n;
-}
-
 }  // namespace
 
 Tokens lex(std::string_view text) {
@@ -201,9 +186,7 @@ Tokens lex(std::string_view text) {
 Tokens relex(std::string_view old_text, const Tokens& old, std::string_view text, TokenEdit& edit) {
   const std::size_t old_size = old_text.size();
   const std::size_t size = text.size();
-  const std::size_t shortest = std::min(old_size, size);
-  const std::size_t prefix = common_prefix(old_text, text, shortest);
-  const std::size_t suffix = common_suffix(old_text, text, shortest - prefix);
+  const auto [prefix, suffix] = text_edit(old_text, text);
 
   // The old tokens that end far enough before the first changed byte were lexed without looking at it.
   const auto ends = old.starts.begin() + 1;

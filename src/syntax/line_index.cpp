@@ -1,5 +1,7 @@
 #include "syntax/line_index.h"
 
+#include "syntax/text_edit.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -37,10 +39,51 @@ std::size_t character_length(const char* p, const char* end) noexcept {
 LineIndex::LineIndex(std::string_view text) : text_(text) {
   starts_.reserve(text.size() / 32 + 1);
   starts_.push_back(0);
-  const char* data = text.data();
-  const std::size_t size = text.size();
+  scan(0, nullptr, 0);
+}
+
+LineIndex::LineIndex(std::string_view text, const LineIndex& before) : text_(text) {
+  const TextEdit edit = text_edit(before.text_, text);
+  // The line holding the byte before the first change keeps its start: the terminator before it, "\r\n"
+  // or not, lies before the change. Lines before it are the same.
+  const std::uint32_t line = edit.prefix == 0 ? 0 : before.line_of(edit.prefix - 1);
+  starts_.reserve(before.starts_.size() + 16);
+  starts_.assign(before.starts_.begin(), before.starts_.begin() + line + 1);
+  ascii_.reserve(before.ascii_.size() + 16);
+  ascii_.insert(ascii_.end(), before.ascii_.begin(), before.ascii_.begin() + line);
+  scan(starts_.back(), &before, text.size() - edit.suffix);
+}
+
+// Finds the line starts from `from` (a line start already in starts_) on. With `before`: stops at a line
+// start whose terminator lies in the text's unchanged end (from `same_from` on); from there on the lines are
+// those of `before`, moved.
+void LineIndex::scan(std::size_t from, const LineIndex* before, std::size_t same_from) {
+  const char* data = text_.data();
+  const std::size_t size = text_.size();
+  const std::size_t shift = before ? size - before->text_.size() : 0;  // modulo 2^64: the sums come out right
   bool ascii = true;
-  std::size_t i = 0;
+  std::size_t i = from;
+  std::size_t old_line = 0;
+  // Records a line start at `start`; true when the rest was taken from `before`.
+  const auto new_line = [&](std::size_t start) {
+    ascii_.push_back(ascii);
+    ascii = true;
+    if (before && start > same_from) {
+      const std::size_t old_start = start - shift;
+      const std::size_t old_count = before->starts_.size();
+      while (old_line < old_count && before->starts_[old_line] < old_start) ++old_line;
+      if (old_line < old_count && before->starts_[old_line] == old_start) {
+        for (std::size_t k = old_line; k < old_count; ++k) {
+          starts_.push_back(static_cast<std::uint32_t>(before->starts_[k] + shift));
+        }
+        ascii_.insert(ascii_.end(), before->ascii_.begin() + static_cast<std::ptrdiff_t>(old_line),
+                      before->ascii_.end());
+        return true;
+      }
+    }
+    starts_.push_back(static_cast<std::uint32_t>(start));
+    return false;
+  };
   while (i < size) {
     // Eight bytes at a time while none of them can end a line or leave ASCII: no byte >= 0x80 and none
     // below 0x0E (which holds "\n" and "\r"), the usual case for the bytes of a line.
@@ -57,14 +100,10 @@ LineIndex::LineIndex(std::string_view text) : text_(text) {
     }
     const char c = data[i];
     if (c == '\n') {
-      starts_.push_back(static_cast<std::uint32_t>(i + 1));
-      ascii_.push_back(ascii);
-      ascii = true;
+      if (new_line(i + 1)) return;
     } else if (c == '\r') {
       if (i + 1 < size && data[i + 1] == '\n') ++i;
-      starts_.push_back(static_cast<std::uint32_t>(i + 1));
-      ascii_.push_back(ascii);
-      ascii = true;
+      if (new_line(i + 1)) return;
     } else if (static_cast<unsigned char>(c) >= 0x80) {
       ascii = false;
     }

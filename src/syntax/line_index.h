@@ -24,6 +24,9 @@ class LineIndex {
  public:
   // Keeps a view: the text must outlive the index and stay put.
   explicit LineIndex(std::string_view text);
+  // The same, made from the index of an earlier version of the text (whose text must still be alive): the
+  // lines before the first changed byte and after the last are copied, moved.
+  LineIndex(std::string_view text, const LineIndex& before);
 
   // Offsets past the end clamp to the end; an offset inside a character counts as that character's start,
   // and one inside a line's terminator as the line's end.
@@ -47,6 +50,8 @@ class LineIndex {
   bool is_ascii(std::uint32_t line) const { return ascii_[line]; }
 
  private:
+  void scan(std::size_t from, const LineIndex* before, std::size_t same_from);
+
   std::string_view text_;
   std::vector<std::uint32_t> starts_;  // offsets are 32-bit, as the tokens' (texts are below 4 GiB)
   // Whether each line holds only ASCII, where a character is a byte in either encoding and a position

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "syntax/line_index.h"
 #include "syntax/names.h"
 #include "syntax/structure.h"
 #include "syntax/tree.h"
@@ -17,6 +18,16 @@
 
 namespace tarnu::syntax {
 namespace {
+
+// Each line's start, end and whether it is ASCII, as text.
+std::string line_table(const LineIndex& lines) {
+  std::string table;
+  for (std::uint32_t line = 0; line < lines.line_count(); ++line) {
+    table += std::to_string(lines.line_start(line)) + "-" + std::to_string(lines.line_end(line)) +
+             (lines.is_ascii(line) ? "a " : "u ");
+  }
+  return table;
+}
 
 // Replaces [at, at + erase) of `text` by `insert`.
 std::string edited(const std::string& text, std::size_t at, std::size_t erase, const std::string& insert) {
@@ -85,14 +96,14 @@ INSTANTIATE_TEST_SUITE_P(Edits, ReparseEditTest,
                                          Edit{"mod witness {", 13, ""},  // a module's brace removed
                                          Edit{"fn main() {", 0, kContract}));  // the whole text pasted in
 
-// The names are resolved and the semantic tokens classified again only in the items parsed again, and come
-// out the same as a full resolution and classification.
+// The names are resolved and the semantic tokens classified again only in the items parsed again, the line
+// starts found again only around the edit, and all come out the same as when made from scratch.
 TEST(ReparseTest, RandomEditsOnTheExamples) {
   // Chained: each reparse starts from the tree the last one made, so that a fault would carry on.
-  const std::string pieces[] = {"x",  " ",   "\n",         "}",        "{",      "(",       ")",         ";",
-                                ",",  "fn ", "\nfn f() {", "pub ",     "const ", "mod m {", "/*",        "*/",
-                                "//", "///", "let a = ",   "=>",       "::",     "..",      "match x {", "<",
-                                ">",  "!",   "\r\n",       "\xC3\xA9", "0x1",    "jet::"};
+  const std::string pieces[] = {"x",  " ",   "\n",         "}",    "{",        "(",       ")",         ";",
+                                ",",  "fn ", "\nfn f() {", "pub ", "const ",   "mod m {", "/*",        "*/",
+                                "//", "///", "let a = ",   "=>",   "::",       "..",      "match x {", "<",
+                                ">",  "!",   "\r\n",       "\r",   "\xC3\xA9", "0x1",     "jet::"};
   std::mt19937 random(7);
   for (const std::string& name : example_names()) {
     // On the heap, so that the text a tree views stays put while the next one is made.
@@ -100,6 +111,7 @@ TEST(ReparseTest, RandomEditsOnTheExamples) {
     auto tree = std::make_unique<Tree>(parse(*text));
     auto names = std::make_unique<Names>(*tree);
     auto tokens = std::make_unique<SemanticTokenSet>(classify(*tree));
+    auto lines = std::make_unique<LineIndex>(*text);
     for (int step = 0; step < 300; ++step) {
       const std::size_t at = random() % (text->size() + 1);
       const std::size_t erase = std::min<std::size_t>(random() % 4 == 0 ? random() % 12 : 0, text->size() - at);
@@ -113,6 +125,9 @@ TEST(ReparseTest, RandomEditsOnTheExamples) {
       auto next_tokens = std::make_unique<SemanticTokenSet>(classify(*next_tree, *tokens));
       ASSERT_TRUE(next_tokens->tokens == semantic_tokens(*next_tree)) << name << ", edit " << step;
       tokens = std::move(next_tokens);
+      auto next_lines = std::make_unique<LineIndex>(*next, *lines);
+      ASSERT_EQ(line_table(*next_lines), line_table(LineIndex(*next))) << name << ", edit " << step;
+      lines = std::move(next_lines);
       tree = std::move(next_tree);
       text = std::move(next);
     }
