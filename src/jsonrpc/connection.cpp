@@ -86,6 +86,7 @@ asio::awaitable<void> Connection::read_loop() {
     if (status == FrameReader::Status::body) {
       if (body.empty()) continue;  // an empty body carries no message
       auto decoded = decode_message(body);
+      frames.shed();
       if (auto* error = std::get_if<Error>(&decoded)) {
         failure = std::move(*error);
         break;

@@ -67,20 +67,6 @@ void FrameReader::resize(std::size_t capacity) {
 }
 
 std::span<char> FrameReader::prepare() {
-  const std::size_t unread = end_ - begin_;
-  if (capacity_ > kept_capacity && unread < kept_capacity / 2) {
-    // What is left of the last read (the start of the next messages) moves to a buffer of the usual size.
-    // While a large message arrives, its unread part is never this small once the buffer has grown.
-    std::size_t capacity = initial_size;
-    while (capacity < unread + min_read) capacity *= 2;
-    std::unique_ptr<char, Free> fresh(static_cast<char*>(std::malloc(capacity)));
-    if (!fresh) throw std::bad_alloc();
-    std::memcpy(fresh.get(), buffer_.get() + begin_, unread);
-    buffer_ = std::move(fresh);
-    capacity_ = capacity;
-    begin_ = 0;
-    end_ = unread;
-  }
   if (begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
@@ -91,6 +77,23 @@ std::span<char> FrameReader::prepare() {
 }
 
 void FrameReader::commit(std::size_t count) { end_ += count; }
+
+void FrameReader::shed() {
+  const std::size_t unread = end_ - begin_;
+  if (capacity_ > kept_capacity && unread < kept_capacity / 2) {
+    // What follows the message (the start of the next ones) moves to a buffer of the usual size; when that is
+    // large itself, the buffer stays as it is.
+    std::size_t capacity = initial_size;
+    while (capacity < unread + min_read) capacity *= 2;
+    std::unique_ptr<char, Free> fresh(static_cast<char*>(std::malloc(capacity)));
+    if (!fresh) throw std::bad_alloc();
+    std::memcpy(fresh.get(), buffer_.get() + begin_, unread);
+    buffer_ = std::move(fresh);
+    capacity_ = capacity;
+    begin_ = 0;
+    end_ = unread;
+  }
+}
 
 FrameReader::Status FrameReader::next(std::string_view& body) {
   if (!length_) {

@@ -23,9 +23,12 @@ class FrameReader {
   // Room at the end of the buffer for the next read, after moving unread bytes to the front. The buffer
   // grows only as bytes arrive: a length announced in a header never sizes it. Up to 4 MiB it keeps its
   // size for the messages that follow, which spares an munmap of its pages between one message and the
-  // next; a larger one is given back once the large message has been read, so that a document of tens of
-  // megabytes is not held twice, as text and as the message that brought it, while it is analysed.
+  // next.
   std::span<char> prepare();
+  // Gives back a buffer grown past 4 MiB once the large message is read and decoded (the body returned by
+  // next() is invalid after this), moving what follows it to a buffer of the usual size: a document of tens
+  // of megabytes is then not held twice, as text and as the message that brought it, while it is analysed.
+  void shed();
   void commit(std::size_t count);
 
   // The next complete body (possibly empty), or why there is none. The view stays valid until the next

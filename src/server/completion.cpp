@@ -27,6 +27,15 @@ const lsp::CompletionItems& catalogue_items() {
 }
 
 // Items in the order they are added: sortText keeps the editor from reordering the groups.
+// The item's place in the list as five digits ("00042"), so that clients keep the list's order; written by
+// hand, as snprintf's format parsing cost more than the rest of an item.
+std::string sort_text(std::size_t place) {
+  std::string digits(5, '0');
+  for (std::size_t i = 5; i-- > 0 && place > 0; place /= 10) digits[i] = static_cast<char>('0' + place % 10);
+  if (place > 0) digits.insert(0, std::to_string(place));  // past 99999: the leading digits
+  return digits;
+}
+
 class Items {
  public:
   Items(lsp::Range word, bool snippets) : word_(word), snippets_(snippets) {}
@@ -35,9 +44,7 @@ class Items {
   void add(std::string label, lsp::UInteger kind, std::string detail, std::string snippet = {}) {
     Item item{.label = std::move(label), .kind = kind};
     if (!detail.empty()) item.detail = std::move(detail);
-    char order[16];
-    std::snprintf(order, sizeof order, "%05zu", items_.size());
-    item.sortText = order;
+    item.sortText = sort_text(items_.size());
     std::string text = item.label;
     if (snippets_ && !snippet.empty()) {
       text = std::move(snippet);
