@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -13,9 +15,20 @@ namespace {
 
 bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
-// Where the first byte at or after `i` that a JSON string cannot hold as it is lies, or the text's size. The
-// strings written are short (hover pages of a few KB, names, log messages): a byte loop.
+// Where the first byte at or after `i` that a JSON string cannot hold as it is lies, or the text's size.
+// Eight bytes at a time while none of them is a control character, '"' or '\\': the strings are names, URIs
+// and pages, written by the thousand in lists of locations and completion items.
 std::size_t next_to_escape(std::string_view text, std::size_t i) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  // A byte of `word` is zero, or below 0x20, each as a high bit in its byte (exact for bytes below 0x80; a
+  // byte at or above 0x80 may be flagged too, which only sends the word to the byte loop).
+  const auto has_zero = [](std::uint64_t word) { return (word - ones) & ~word & highs; };
+  while (i + 8 <= text.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if (((word - ones * 0x20) | has_zero(word ^ (ones * '"')) | has_zero(word ^ (ones * '\\'))) & highs) break;
+    i += 8;
+  }
   while (i < text.size() && !needs_escape(static_cast<unsigned char>(text[i]))) ++i;
   return i;
 }
