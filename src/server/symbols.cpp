@@ -18,28 +18,33 @@ lsp::SymbolKind kind_of(syntax::SymbolKind kind) {
   return lsp::symbol_kinds::constant;
 }
 
-lsp::DocumentSymbol nested(const syntax::Symbol& symbol, const Positions& at) {
+// The offsets of an outline, taken in document order (a symbol's start, its name, its children, its end),
+// never decrease: the positions step forward through the lines instead of searching them.
+lsp::DocumentSymbol nested(const syntax::Symbol& symbol, ForwardPositions& at) {
   lsp::DocumentSymbol out{.name = symbol.name,
                           .detail = symbol.detail.empty() ? std::nullopt : std::optional(symbol.detail),
-                          .kind = kind_of(symbol.kind),
-                          .range = at.range(symbol.range),
-                          .selectionRange = at.range(symbol.selection)};
+                          .kind = kind_of(symbol.kind)};
+  out.range.start = at.position(symbol.range.begin);
+  out.selectionRange = {at.position(symbol.selection.begin), at.position(symbol.selection.end)};
   if (!symbol.children.empty()) {
     out.children.emplace();
     for (const auto& child : symbol.children) out.children->push_back(nested(child, at));
   }
+  out.range.end = at.position(symbol.range.end);
   return out;
 }
 
 // Modules first, then their members, each with the module as its container.
-void flatten(const std::vector<syntax::Symbol>& symbols, const std::string& uri, const Positions& at,
+void flatten(const std::vector<syntax::Symbol>& symbols, const std::string& uri, ForwardPositions& at,
              const std::string* container, std::vector<lsp::SymbolInformation>& out) {
   for (const auto& symbol : symbols) {
+    const std::size_t index = out.size();
     out.push_back({.name = symbol.name,
                    .kind = kind_of(symbol.kind),
-                   .location = {lsp::DocumentUri{uri}, at.range(symbol.range)},
+                   .location = {lsp::DocumentUri{uri}, {at.position(symbol.range.begin), {}}},
                    .containerName = container ? std::optional(*container) : std::nullopt});
     flatten(symbol.children, uri, at, &symbol.name, out);
+    out[index].location.range.end = at.position(symbol.range.end);
   }
 }
 
@@ -58,7 +63,8 @@ asio::awaitable<lsp::Answer<std::optional<lsp::DocumentSymbols>>> Backend::docum
   document::Document* document = reader.find(params.textDocument.uri.href);
   if (!document) co_return std::optional<lsp::DocumentSymbols>();
   const auto outline = syntax::outline(document->tree());
-  const Positions at = positions(*document);
+  const Positions positions_of = positions(*document);
+  ForwardPositions at(positions_of);
   if (options_.hierarchical_symbols) {
     std::vector<lsp::DocumentSymbol> symbols;
     for (const auto& symbol : outline) symbols.push_back(nested(symbol, at));
@@ -77,7 +83,9 @@ asio::awaitable<lsp::Answer<std::vector<lsp::SymbolInformation>>> Backend::works
   std::vector<lsp::SymbolInformation> found;
   reader.for_each([&](const std::string& uri, document::Document& document) {
     std::vector<lsp::SymbolInformation> symbols;
-    flatten(syntax::outline(document.tree()), uri, positions(document), nullptr, symbols);
+    const Positions positions_of = positions(document);
+    ForwardPositions at(positions_of);
+    flatten(syntax::outline(document.tree()), uri, at, nullptr, symbols);
     for (auto& symbol : symbols) {
       if (lower(symbol.name).find(query) != std::string::npos) found.push_back(std::move(symbol));
     }
