@@ -3,7 +3,7 @@
 // input can exhaust the stack.
 #include <algorithm>
 
-#include "syntax/tree.h"
+#include "syntax/item_parse.h"
 
 namespace tarnu::syntax {
 namespace {
@@ -696,23 +696,18 @@ std::size_t Tree::memory_bytes() const {
          problems_.capacity() * sizeof(Problem) + problem_marks_.capacity() * sizeof(std::uint32_t);
 }
 
-namespace {
-
-bool by_start(const Problem& a, const Problem& b) { return a.span.begin < b.span.begin; }
-
-// The reservations are guesses from the text's size; giving back what was not used keeps a tree at about
-// three times its text's size (see the memory test). A copy is only worth it for an eighth or more unused:
-// for most contracts the guesses fit.
-template <class Array> void fit(Array& array) {
-  if (array.capacity() - array.size() > array.capacity() / 8) array.shrink_to_fit();
+ItemsParse parse_items_from(std::string_view text, const Tokens& tokens, std::uint32_t start, std::uint32_t tokens_hint,
+                            const std::function<bool(std::uint32_t)>& resumes) {
+  Parser parser(text, tokens, start, tokens_hint);
+  parser.parse_file_items(resumes);
+  return {parser.take_nodes(), parser.take_problems(), parser.take_problem_marks()};
 }
 
 Tree parse_tokens(std::string_view text, Tokens tokens) {
-  Parser parser(text, tokens, 0, tokens.size());
-  parser.parse_file_items([](std::uint32_t) { return false; });
-  std::vector<Node> nodes = parser.take_nodes();
+  ItemsParse parsed = parse_items_from(text, tokens, 0, tokens.size(), [](std::uint32_t) { return false; });
+  std::vector<Node>& nodes = parsed.nodes;
   nodes.push_back({NodeKind::file, 0, tokens.size(), static_cast<std::uint32_t>(nodes.size() + 1)});
-  std::vector<Problem> problems = parser.take_problems();
+  std::vector<Problem>& problems = parsed.problems;
   for (const Span& comment : tokens.unterminated_comments) {
     problems.push_back({ProblemKind::unterminated_comment, comment, 0, "close this comment with */"});
   }
@@ -720,106 +715,9 @@ Tree parse_tokens(std::string_view text, Tokens tokens) {
   fit(nodes);
   fit(tokens.starts);
   fit(tokens.kinds);
-  return Tree(text, std::move(tokens), std::move(nodes), std::move(problems), parser.take_problem_marks());
+  return Tree(text, std::move(tokens), std::move(nodes), std::move(problems), std::move(parsed.marks));
 }
-
-// Where the parse of an item ending at token `end` stopped looking: past the two significant tokens after
-// it, which tell whether it goes on (`;`, a body) or another item starts (`pub fn`).
-std::uint32_t lookahead_end(const Tokens& tokens, std::uint32_t end) {
-  int significant = 0;
-  while (end < tokens.size() && significant < 2) {
-    if (!is_trivia(tokens.kinds[end])) ++significant;
-    ++end;
-  }
-  return end;
-}
-
-}  // namespace
 
 Tree parse(std::string_view text) { return parse_tokens(text, lex(text)); }
-
-Tree reparse(const Tree& old, std::string_view text) {
-  // A comment left open runs to the end of the text and takes the items after it: parse it all.
-  if (!old.tokens().unterminated_comments.empty()) return parse(text);
-  TokenEdit edit;
-  Tokens tokens = relex(old.text(), old.tokens(), text, edit);
-  if (!tokens.unterminated_comments.empty()) return parse_tokens(text, std::move(tokens));
-
-  // The items before the edit whose parse looked at none of the changed tokens are kept as they are.
-  std::vector<std::uint32_t> items;
-  old.children(old.root(), items);
-  std::size_t kept = 0;
-  while (kept < items.size() && lookahead_end(old.tokens(), old.node(items[kept]).end_token) <= edit.first) ++kept;
-  const std::uint32_t start = kept == 0 ? 0 : old.node(items[kept - 1]).end_token;
-
-  // Parse from there until an item ends where an old item ended, in tokens that did not change: the parse
-  // goes on from such a point as it did before, so the old items after it are kept too, moved.
-  const std::uint32_t token_shift = edit.new_end - edit.old_end;  // modulo 2^32, as the byte shift
-  std::size_t next = kept;
-  std::size_t resumed = items.size();
-  std::uint32_t resumed_at = UINT32_MAX;
-  const auto resumes = [&](std::uint32_t end) {
-    if (end < edit.new_end) return false;
-    const std::uint32_t old_end = end - token_shift;
-    while (next < items.size() && old.node(items[next]).end_token < old_end) ++next;
-    if (next == items.size() || old.node(items[next]).end_token != old_end) return false;
-    resumed = next;
-    resumed_at = end;
-    return true;
-  };
-  Parser parser(text, tokens, start, edit.new_end - std::min(start, edit.new_end) + 64);
-  parser.parse_file_items(resumes);
-
-  const std::uint32_t nodes_kept = kept == 0 ? 0 : items[kept - 1] + 1;
-  const std::uint32_t problems_kept = kept == 0 ? 0 : old.problem_marks()[kept - 1];
-  std::vector<Node> middle = parser.take_nodes();
-  std::vector<Problem> middle_problems = parser.take_problems();
-  std::stable_sort(middle_problems.begin(), middle_problems.end(), by_start);
-  const std::uint32_t middle_end = problems_kept + static_cast<std::uint32_t>(middle_problems.size());
-
-  std::vector<Node> nodes;
-  std::vector<Problem> problems(old.problems().begin(), old.problems().begin() + problems_kept);
-  problems.insert(problems.end(), middle_problems.begin(), middle_problems.end());
-  std::vector<std::uint32_t> marks(old.problem_marks().begin(), old.problem_marks().begin() + kept);
-  for (const std::uint32_t mark : parser.take_problem_marks()) marks.push_back(problems_kept + mark);
-  const std::uint32_t nodes_after = resumed == items.size() ? old.root() : items[resumed] + 1;
-  nodes.reserve(nodes_kept + middle.size() + (old.root() - nodes_after) + 1);
-  nodes.assign(old.nodes().begin(), old.nodes().begin() + nodes_kept);
-  nodes.insert(nodes.end(), middle.begin(), middle.end());
-  if (resumed < items.size()) {
-    for (std::uint32_t n = nodes_after; n < old.root(); ++n) {
-      Node node = old.node(n);
-      node.first_token += token_shift;
-      node.end_token += token_shift;
-      nodes.push_back(node);
-    }
-    const auto byte_shift = static_cast<std::uint32_t>(edit.shift);
-    const std::uint32_t old_mark = old.problem_marks()[resumed];
-    for (std::size_t p = old_mark; p < old.problems().size(); ++p) {
-      Problem problem = old.problems()[p];
-      problem.span = {problem.span.begin + byte_shift, problem.span.end + byte_shift};
-      if (problem.kind == ProblemKind::unclosed_delimiter) problem.closed_at += byte_shift;
-      problems.push_back(problem);
-    }
-    for (std::size_t m = resumed + 1; m < items.size(); ++m) {
-      marks.push_back(old.problem_marks()[m] - old_mark + middle_end);
-    }
-  }
-  nodes.push_back({NodeKind::file, 0, tokens.size(), static_cast<std::uint32_t>(nodes.size() + 1)});
-  fit(tokens.starts);
-  fit(tokens.kinds);
-  const std::size_t items_after = resumed < items.size() ? items.size() - resumed - 1 : 0;
-  const auto count_before = [&](std::size_t count) { return static_cast<std::uint32_t>(count - items_after); };
-  const ItemReuse reuse{static_cast<std::uint32_t>(kept),
-                        count_before(items.size()),
-                        count_before(marks.size()),
-                        token_shift,
-                        static_cast<std::uint32_t>(edit.shift),
-                        start,
-                        resumed_at};
-  Tree tree(text, std::move(tokens), std::move(nodes), std::move(problems), std::move(marks));
-  tree.set_reuse(reuse);
-  return tree;
-}
 
 }  // namespace tarnu::syntax

@@ -1,0 +1,108 @@
+// Reparsing an edited text from the tree of the version before: the lexer resumes where an old token started
+// in the unchanged end (see relex), the parser where an old item ended in unchanged tokens; what lies
+// before and after is copied, moved. Between two items of the file the parser's state is only where the
+// last one ended, which is what makes such a point safe to resume from.
+#include <algorithm>
+
+#include "syntax/item_parse.h"
+
+namespace tarnu::syntax {
+namespace {
+
+// Where the parse of an item ending at token `end` stopped looking: past the two significant tokens after
+// it, which tell whether it goes on (`;`, a body) or another item starts (`pub fn`).
+std::uint32_t lookahead_end(const Tokens& tokens, std::uint32_t end) {
+  int significant = 0;
+  while (end < tokens.size() && significant < 2) {
+    if (!is_trivia(tokens.kinds[end])) ++significant;
+    ++end;
+  }
+  return end;
+}
+
+}  // namespace
+
+Tree reparse(const Tree& old, std::string_view text) {
+  // A comment left open runs to the end of the text and takes the items after it: parse it all.
+  if (!old.tokens().unterminated_comments.empty()) return parse(text);
+  TokenEdit edit;
+  Tokens tokens = relex(old.text(), old.tokens(), text, edit);
+  if (!tokens.unterminated_comments.empty()) return parse_tokens(text, std::move(tokens));
+
+  // The items before the edit whose parse looked at none of the changed tokens are kept as they are.
+  std::vector<std::uint32_t> items;
+  old.children(old.root(), items);
+  std::size_t kept = 0;
+  while (kept < items.size() && lookahead_end(old.tokens(), old.node(items[kept]).end_token) <= edit.first) ++kept;
+  const std::uint32_t start = kept == 0 ? 0 : old.node(items[kept - 1]).end_token;
+
+  // Parse from there until an item ends where an old item ended, in tokens that did not change: the parse
+  // goes on from such a point as it did before, so the old items after it are kept too, moved.
+  const std::uint32_t token_shift = edit.new_end - edit.old_end;  // modulo 2^32, as the byte shift
+  std::size_t next = kept;
+  std::size_t resumed = items.size();
+  std::uint32_t resumed_at = UINT32_MAX;
+  const auto resumes = [&](std::uint32_t end) {
+    if (end < edit.new_end) return false;
+    const std::uint32_t old_end = end - token_shift;
+    while (next < items.size() && old.node(items[next]).end_token < old_end) ++next;
+    if (next == items.size() || old.node(items[next]).end_token != old_end) return false;
+    resumed = next;
+    resumed_at = end;
+    return true;
+  };
+  ItemsParse parsed = parse_items_from(text, tokens, start, edit.new_end - std::min(start, edit.new_end) + 64, resumes);
+
+  const std::uint32_t nodes_kept = kept == 0 ? 0 : items[kept - 1] + 1;
+  const std::uint32_t problems_kept = kept == 0 ? 0 : old.problem_marks()[kept - 1];
+  const std::vector<Node>& middle = parsed.nodes;
+  std::vector<Problem>& middle_problems = parsed.problems;
+  std::stable_sort(middle_problems.begin(), middle_problems.end(), by_start);
+  const std::uint32_t middle_end = problems_kept + static_cast<std::uint32_t>(middle_problems.size());
+
+  std::vector<Node> nodes;
+  std::vector<Problem> problems(old.problems().begin(), old.problems().begin() + problems_kept);
+  problems.insert(problems.end(), middle_problems.begin(), middle_problems.end());
+  std::vector<std::uint32_t> marks(old.problem_marks().begin(), old.problem_marks().begin() + kept);
+  for (const std::uint32_t mark : parsed.marks) marks.push_back(problems_kept + mark);
+  const std::uint32_t nodes_after = resumed == items.size() ? old.root() : items[resumed] + 1;
+  nodes.reserve(nodes_kept + middle.size() + (old.root() - nodes_after) + 1);
+  nodes.assign(old.nodes().begin(), old.nodes().begin() + nodes_kept);
+  nodes.insert(nodes.end(), middle.begin(), middle.end());
+  if (resumed < items.size()) {
+    for (std::uint32_t n = nodes_after; n < old.root(); ++n) {
+      Node node = old.node(n);
+      node.first_token += token_shift;
+      node.end_token += token_shift;
+      nodes.push_back(node);
+    }
+    const auto byte_shift = static_cast<std::uint32_t>(edit.shift);
+    const std::uint32_t old_mark = old.problem_marks()[resumed];
+    for (std::size_t p = old_mark; p < old.problems().size(); ++p) {
+      Problem problem = old.problems()[p];
+      problem.span = {problem.span.begin + byte_shift, problem.span.end + byte_shift};
+      if (problem.kind == ProblemKind::unclosed_delimiter) problem.closed_at += byte_shift;
+      problems.push_back(problem);
+    }
+    for (std::size_t m = resumed + 1; m < items.size(); ++m) {
+      marks.push_back(old.problem_marks()[m] - old_mark + middle_end);
+    }
+  }
+  nodes.push_back({NodeKind::file, 0, tokens.size(), static_cast<std::uint32_t>(nodes.size() + 1)});
+  fit(tokens.starts);
+  fit(tokens.kinds);
+  const std::size_t items_after = resumed < items.size() ? items.size() - resumed - 1 : 0;
+  const auto count_before = [&](std::size_t count) { return static_cast<std::uint32_t>(count - items_after); };
+  const ItemReuse reuse{static_cast<std::uint32_t>(kept),
+                        count_before(items.size()),
+                        count_before(marks.size()),
+                        token_shift,
+                        static_cast<std::uint32_t>(edit.shift),
+                        start,
+                        resumed_at};
+  Tree tree(text, std::move(tokens), std::move(nodes), std::move(problems), std::move(marks));
+  tree.set_reuse(reuse);
+  return tree;
+}
+
+}  // namespace tarnu::syntax
