@@ -64,8 +64,9 @@ asio::awaitable<lsp::Answer<std::optional<std::vector<lsp::Location>>>> Backend:
   ForwardPositions forward(at);
   for (const auto& occurrence : document->names().occurrences_of(resolved->declaration)) {
     if (occurrence.is_declaration && !params.context.includeDeclaration) continue;
+    // A name lies on one line, and the occurrences come in document order: both ends step forward.
     const auto start = forward.position(occurrence.name.begin);
-    locations.push_back({params.textDocument.uri, {start, at.position(occurrence.name.end)}});
+    locations.push_back({params.textDocument.uri, {start, forward.position(occurrence.name.end)}});
   }
   co_return std::optional(std::move(locations));
 }
@@ -80,8 +81,10 @@ asio::awaitable<lsp::Answer<std::optional<std::vector<lsp::DocumentHighlight>>>>
   const auto resolved = resolve(*document, at.offset(params.position));
   if (!resolved) co_return std::optional<std::vector<lsp::DocumentHighlight>>();
   std::vector<lsp::DocumentHighlight> highlights;
+  ForwardPositions forward(at);
   for (const auto& occurrence : document->names().occurrences_of(resolved->declaration)) {
-    highlights.push_back({at.range(occurrence.name),
+    const auto start = forward.position(occurrence.name.begin);
+    highlights.push_back({{start, forward.position(occurrence.name.end)},
                           occurrence.is_declaration ? lsp::highlight_kinds::write : lsp::highlight_kinds::read});
   }
   co_return std::optional(std::move(highlights));
