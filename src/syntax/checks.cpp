@@ -151,7 +151,8 @@ void add_undeclared(const Tree& tree, const Names& names, std::vector<Finding>& 
         ++count;
       }
     }
-    if (count != 2) continue;
+    // `jet::` names a jet, never a module (the resolver gives it no declaration): no search needed.
+    if (count != 2 || tree.token_text(segments[0]) == "jet") continue;
     const auto module = names.at(tokens.starts[segments[0]]);
     if (!module || names.declarations()[*module].kind != DeclarationKind::module) continue;
     const Span member = tokens.span(segments[1]);
