@@ -102,7 +102,7 @@ std::optional<std::string> Names::rename_conflict(std::uint32_t declaration, std
 
   // Two definitions of one name at one level: the renamed one would be ignored or hide the other, whether or
   // not anything uses them yet.
-  const auto level = [this](const Declaration& d) {
+  const auto level = [](const Declaration& d) {
     switch (d.kind) {
       case DeclarationKind::let_binding:
       case DeclarationKind::match_binder: return std::pair{-1, kNoDeclaration};
