@@ -9,26 +9,18 @@ import time
 
 import fixtures
 import scenarios
-from client import ServerError, Session, result_of
-from scenarios import MIB, URI, Metric, Scenario, check_initialize, complete, hover, open_params, percentile
+from client import ServerError, result_of
+from scenarios import MIB, URI, Metric, Scenario, complete, hover, open_params, percentile
 
 FEATURE_PARAMS = {"features": "all"}
 
 
 def start(server, plan):
     """A session past initialize, with every language feature asked for."""
-    session = Session(server.argv, plan.timeout)
-    try:
-        params = scenarios.initialize_params()
-        params["initializationOptions"] = FEATURE_PARAMS
-        params["capabilities"]["textDocument"]["documentSymbol"] = {"hierarchicalDocumentSymbolSupport": True}
-        session.request("initialize", params, check_initialize)
-        session.wait_replies()
-        session.notify("initialized", {})
-    except BaseException:
-        session.__exit__(None, None, None)
-        raise
-    return session
+    params = scenarios.initialize_params()
+    params["initializationOptions"] = FEATURE_PARAMS
+    params["capabilities"]["textDocument"]["documentSymbol"] = {"hierarchicalDocumentSymbolSupport": True}
+    return scenarios.start(server, plan, params)
 
 
 def check_list(message):
@@ -75,14 +67,9 @@ def opened_setup(server, text, target):
 
 
 def work_cpu(server, plan, setup, work):
-    with start(server, plan) as base:
-        setup(base)
-        base.close()
-    with start(server, plan) as session:
-        setup(session)
-        outcome = work(session)
-        session.close()
-    return session.cpu_seconds() - base.cpu_seconds(), outcome
+    """scenarios.work_cpu with every language feature asked for."""
+    cpu, outcome, _ = scenarios.work_cpu(server, plan, setup, work, start)
+    return cpu, outcome
 
 
 def structure(server, plan):

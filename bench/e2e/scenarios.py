@@ -97,11 +97,12 @@ def initialize_params():
     }
 
 
-def start(server, plan):
-    """A session past initialize and initialized; the caller must use it in a `with` block."""
+def start(server, plan, params=None):
+    """A session past initialize (with `params`, else the usual ones) and initialized; the caller must use it
+    in a `with` block."""
     session = Session(server.argv, plan.timeout)
     try:
-        session.request("initialize", initialize_params(), check_initialize)
+        session.request("initialize", params or initialize_params(), check_initialize)
         session.wait_replies()
         session.notify("initialized", {})
     except BaseException:
@@ -139,15 +140,15 @@ def pipeline(session, count, in_flight, send):
     session.wait_replies()
 
 
-def work_cpu(server, plan, setup, work):
+def work_cpu(server, plan, setup, work, begin=start):
     """CPU seconds of `work` in a session prepared by `setup`, and what `work` returned.
 
     `setup(session)` must end with a request answered, so that whatever it sent has been handled before the
-    work starts."""
-    with start(server, plan) as base:
+    work starts. `begin(server, plan)` opens each session."""
+    with begin(server, plan) as base:
         setup(base)
         base.close()
-    with start(server, plan) as session:
+    with begin(server, plan) as session:
         setup(session)
         outcome = work(session)
         session.close()

@@ -28,20 +28,31 @@ void Document::release_base() {
   std::string().swap(base_text_);
 }
 
-const syntax::LineIndex& Document::lines() {
-  if (pieces_.lines) return *pieces_.lines;
-  if (base_.lines) {
-    pieces_.lines = std::make_unique<syntax::LineIndex>(text_, *base_.lines);
-    base_.lines.reset();
+// A piece made once per text: from the base's piece of the same kind when there is one (which is then used
+// up), else from scratch.
+template <class Piece, class Make, class Remake> const Piece& Document::made(std::unique_ptr<Piece>& piece,
+                                                                             std::unique_ptr<Piece>& before,
+                                                                             Make&& make, Remake&& remake) {
+  if (piece) return *piece;
+  if (before) {
+    piece = std::make_unique<Piece>(remake(*before));
+    before.reset();
     release_base();
   } else {
-    pieces_.lines = std::make_unique<syntax::LineIndex>(text_);
+    piece = std::make_unique<Piece>(make());
   }
-  return *pieces_.lines;
+  return *piece;
+}
+
+const syntax::LineIndex& Document::lines() {
+  return made(
+      pieces_.lines, base_.lines, [&] { return syntax::LineIndex(text_); },
+      [&](const syntax::LineIndex& before) { return syntax::LineIndex(text_, before); });
 }
 
 const syntax::Tree& Document::tree() {
   if (pieces_.tree) return *pieces_.tree;
+  // The base's tree is not used up: the names and tokens made of it are made again from it.
   if (base_.tree) {
     pieces_.tree = std::make_unique<syntax::Tree>(syntax::reparse(*base_.tree, text_));
     release_base();
@@ -52,29 +63,17 @@ const syntax::Tree& Document::tree() {
 }
 
 const syntax::Names& Document::names() {
-  if (pieces_.names) return *pieces_.names;
   const syntax::Tree& current = tree();
-  if (base_.names) {
-    pieces_.names = std::make_unique<syntax::Names>(current, *base_.names);
-    base_.names.reset();
-    release_base();
-  } else {
-    pieces_.names = std::make_unique<syntax::Names>(current);
-  }
-  return *pieces_.names;
+  return made(
+      pieces_.names, base_.names, [&] { return syntax::Names(current); },
+      [&](const syntax::Names& before) { return syntax::Names(current, before); });
 }
 
 const syntax::SemanticTokenSet& Document::semantic_tokens() {
-  if (pieces_.tokens) return *pieces_.tokens;
   const syntax::Tree& current = tree();
-  if (base_.tokens) {
-    pieces_.tokens = std::make_unique<syntax::SemanticTokenSet>(syntax::classify(current, *base_.tokens));
-    base_.tokens.reset();
-    release_base();
-  } else {
-    pieces_.tokens = std::make_unique<syntax::SemanticTokenSet>(syntax::classify(current));
-  }
-  return *pieces_.tokens;
+  return made(
+      pieces_.tokens, base_.tokens, [&] { return syntax::classify(current); },
+      [&](const syntax::SemanticTokenSet& before) { return syntax::classify(current, before); });
 }
 
 const DefinitionIndex& Document::definitions() {

@@ -57,6 +57,8 @@ class Document {
   };
   // Drops the base once nothing is left to make from it.
   void release_base();
+  template <class Piece, class Make, class Remake>
+  const Piece& made(std::unique_ptr<Piece>& piece, std::unique_ptr<Piece>& before, Make&& make, Remake&& remake);
 
   std::string text_;
   std::optional<int> version_;

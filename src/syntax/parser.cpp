@@ -666,12 +666,13 @@ class Parser {
 }  // namespace
 
 Tree::Tree(std::string_view text, Tokens tokens, std::vector<Node> nodes, std::vector<Problem> problems,
-           std::vector<std::uint32_t> problem_marks)
+           std::vector<std::uint32_t> problem_marks, std::optional<ItemReuse> reuse)
     : text_(text),
       tokens_(std::move(tokens)),
       nodes_(std::move(nodes)),
       problems_(std::move(problems)),
-      problem_marks_(std::move(problem_marks)) {}
+      problem_marks_(std::move(problem_marks)),
+      reuse_(reuse) {}
 
 void Tree::children(std::uint32_t index, std::vector<std::uint32_t>& out) const {
   out.clear();

@@ -93,16 +93,13 @@ Tree reparse(const Tree& old, std::string_view text) {
   fit(tokens.kinds);
   const std::size_t items_after = resumed < items.size() ? items.size() - resumed - 1 : 0;
   const auto count_before = [&](std::size_t count) { return static_cast<std::uint32_t>(count - items_after); };
-  const ItemReuse reuse{static_cast<std::uint32_t>(kept),
-                        count_before(items.size()),
-                        count_before(marks.size()),
-                        token_shift,
-                        static_cast<std::uint32_t>(edit.shift),
-                        start,
-                        resumed_at};
-  Tree tree(text, std::move(tokens), std::move(nodes), std::move(problems), std::move(marks));
-  tree.set_reuse(reuse);
-  return tree;
+  const ItemReuse reuse{.kept = static_cast<std::uint32_t>(kept),
+                        .old_after = count_before(items.size()),
+                        .new_after = count_before(marks.size()),
+                        .byte_shift = static_cast<std::uint32_t>(edit.shift),
+                        .start = start,
+                        .resume = resumed_at};
+  return Tree(text, std::move(tokens), std::move(nodes), std::move(problems), std::move(marks), reuse);
 }
 
 }  // namespace tarnu::syntax

@@ -81,14 +81,13 @@ struct Node {
 };
 
 // How the children of a reparsed tree's root relate to those of the tree it was made from: the first `kept`
-// are the same; from `old_after` and `new_after` on they are the same again, moved by `token_shift` tokens
-// and `byte_shift` bytes (both modulo 2^32); the ones between were parsed again. In tokens: the parse began
-// at `start` and found the rest as it was from `resume` on (kNoToken when it went to the end).
+// are the same; from `old_after` and `new_after` on they are the same again, moved by `byte_shift` bytes
+// (modulo 2^32); the ones between were parsed again. In tokens: the parse began at `start` and found the
+// rest as it was from `resume` on (UINT32_MAX when it went to the end).
 struct ItemReuse {
   std::uint32_t kept = 0;
   std::uint32_t old_after = 0;
   std::uint32_t new_after = 0;
-  std::uint32_t token_shift = 0;
   std::uint32_t byte_shift = 0;
   std::uint32_t start = 0;
   std::uint32_t resume = UINT32_MAX;
@@ -97,7 +96,7 @@ struct ItemReuse {
 class Tree {
  public:
   Tree(std::string_view text, Tokens tokens, std::vector<Node> nodes, std::vector<Problem> problems,
-       std::vector<std::uint32_t> problem_marks);
+       std::vector<std::uint32_t> problem_marks, std::optional<ItemReuse> reuse = std::nullopt);
 
   std::string_view text() const { return text_; }
   const Tokens& tokens() const { return tokens_; }
@@ -107,9 +106,8 @@ class Tree {
   // For each child of the root, in order, how many problems the parser had reported when it was done with
   // it (lexer problems not counted): what reparse needs to tell the problems of the items apart.
   const std::vector<std::uint32_t>& problem_marks() const { return problem_marks_; }
-  // Set by reparse: how this tree's items relate to those of the tree it was made from.
+  // For a tree made by reparse: how its items relate to those of the tree it was made from.
   const std::optional<ItemReuse>& reuse() const { return reuse_; }
-  void set_reuse(const ItemReuse& reuse) { reuse_ = reuse; }
 
   std::uint32_t root() const { return static_cast<std::uint32_t>(nodes_.size() - 1); }
   const Node& node(std::uint32_t index) const { return nodes_[index]; }
