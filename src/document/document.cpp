@@ -23,7 +23,7 @@ void Document::replace(std::string text, std::optional<int> version, std::uint64
 
 // The names and tokens of the base are made again from the base's tree, which stays as long as they do.
 void Document::release_base() {
-  if (base_.lines || base_.names || base_.tokens || (base_.tree && !pieces_.tree)) return;
+  if (base_.lines || base_.names || base_.tokens || !base_.derived.empty() || (base_.tree && !pieces_.tree)) return;
   base_ = {};
   std::string().swap(base_text_);
 }
@@ -74,6 +74,13 @@ const syntax::SemanticTokenSet& Document::semantic_tokens() {
   return made(
       pieces_.tokens, base_.tokens, [&] { return syntax::classify(current); },
       [&](const syntax::SemanticTokenSet& before) { return syntax::classify(current, before); });
+}
+
+Derived* Document::find(const Pieces& pieces, const void* key) {
+  for (const auto& [entry_key, piece] : pieces.derived) {
+    if (entry_key == key) return piece.get();
+  }
+  return nullptr;
 }
 
 const DefinitionIndex& Document::definitions() {

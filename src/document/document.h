@@ -9,10 +9,13 @@
 // const, since they may build; a Document never moves, since what they build holds views of its text.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "document/definition_index.h"
 #include "syntax/line_index.h"
@@ -21,6 +24,13 @@
 #include "syntax/tree.h"
 
 namespace tarnu::document {
+
+// What a layer above makes of one version of a document, kept with it like the pieces below: a server keeps
+// its written answers so, to write again only the parts of them that changed.
+class Derived {
+ public:
+  virtual ~Derived() = default;
+};
 
 class Document {
  public:
@@ -47,6 +57,10 @@ class Document {
   // The first function and constant definition lines of each name, for hover pages.
   const DefinitionIndex& definitions();
 
+  // The derived piece of type D: made on first use for this version, as make(before), where `before` is
+  // the piece of type D made for the base (the version this one's tree was reparsed from), or null.
+  template <class D, class Make> D& derived(Make&& make);
+
  private:
   // The pieces made from one text that the next version can be made from.
   struct Pieces {
@@ -54,7 +68,11 @@ class Document {
     std::unique_ptr<syntax::Tree> tree;
     std::unique_ptr<syntax::Names> names;
     std::unique_ptr<syntax::SemanticTokenSet> tokens;
+    // Keyed by the address of derived_key<D>.
+    std::vector<std::pair<const void*, std::unique_ptr<Derived>>> derived;
   };
+  template <class D> static constexpr char derived_key = 0;
+  static Derived* find(const Pieces& pieces, const void* key);
   // Drops the base once nothing is left to make from it.
   void release_base();
   template <class Piece, class Make, class Remake>
@@ -68,5 +86,22 @@ class Document {
   std::string base_text_;
   Pieces base_;
 };
+
+template <class D, class Make> D& Document::derived(Make&& make) {
+  const void* key = &derived_key<D>;
+  if (Derived* found = find(pieces_, key)) return static_cast<D&>(*found);
+  std::unique_ptr<Derived> before;
+  if (auto it =
+          std::find_if(base_.derived.begin(), base_.derived.end(), [&](auto& entry) { return entry.first == key; });
+      it != base_.derived.end()) {
+    before = std::move(it->second);
+    base_.derived.erase(it);
+  }
+  auto piece = std::make_unique<D>(make(static_cast<const D*>(before.get())));
+  D& made = *piece;
+  pieces_.derived.emplace_back(key, std::move(piece));
+  release_base();
+  return made;
+}
 
 }  // namespace tarnu::document

@@ -27,7 +27,6 @@ nlohmann::ordered_json to_ordered_json(const ServerCapabilities& capabilities) {
 }
 
 // One line per result type that a handler returns; a missing one fails at link time.
-template jsonrpc::ResultText encode_result(const std::optional<DocumentSymbols>&);
 template jsonrpc::ResultText encode_result(const DocumentDiagnosticReport&);
 template jsonrpc::ResultText encode_result(const std::vector<ContextCompletionItem>&);
 template jsonrpc::ResultText encode_result(const std::vector<SymbolInformation>&);

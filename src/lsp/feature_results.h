@@ -38,6 +38,10 @@ struct SymbolInformation {
 
 using DocumentSymbols = std::variant<std::vector<DocumentSymbol>, std::vector<SymbolInformation>>;
 
+// A result of type T already written as its JSON text, as encode_result writes it: for results that a server
+// keeps and writes again only in part (lsp/array_parts.h).
+template <class T> struct Written { std::string text; };
+
 struct FoldingRange {
   UInteger startLine = 0;
   std::optional<UInteger> startCharacter;

@@ -7,11 +7,11 @@ asio::awaitable<void> LanguageServer::did_close(DidCloseTextDocumentParams) { co
 #define TARNU_NOT_OFFERED(Result, name, Params) \
   asio::awaitable<Answer<Result>> LanguageServer::name(Params) { co_return Refusal::method_not_found(); }
 
-TARNU_NOT_OFFERED(std::optional<DocumentSymbols>, document_symbol, DocumentSymbolParams)
+TARNU_NOT_OFFERED(Written<std::optional<DocumentSymbols>>, document_symbol, DocumentSymbolParams)
 TARNU_NOT_OFFERED(std::vector<SymbolInformation>, workspace_symbol, WorkspaceSymbolParams)
 TARNU_NOT_OFFERED(std::optional<std::vector<FoldingRange>>, folding_range, FoldingRangeParams)
 TARNU_NOT_OFFERED(std::optional<std::vector<SelectionRange>>, selection_range, SelectionRangeParams)
-TARNU_NOT_OFFERED(std::optional<SemanticTokens>, semantic_tokens_full, SemanticTokensParams)
+TARNU_NOT_OFFERED(Written<std::optional<SemanticTokens>>, semantic_tokens_full, SemanticTokensParams)
 TARNU_NOT_OFFERED(std::optional<SemanticTokens>, semantic_tokens_range, SemanticTokensRangeParams)
 TARNU_NOT_OFFERED(std::optional<Definition>, definition, DefinitionParams)
 TARNU_NOT_OFFERED(std::optional<Definition>, declaration, DeclarationParams)

@@ -44,12 +44,13 @@ class LanguageServer {
 
   virtual asio::awaitable<void> did_close(DidCloseTextDocumentParams params);
 
-  virtual asio::awaitable<Answer<std::optional<DocumentSymbols>>> document_symbol(DocumentSymbolParams params);
+  virtual asio::awaitable<Answer<Written<std::optional<DocumentSymbols>>>> document_symbol(DocumentSymbolParams params);
   virtual asio::awaitable<Answer<std::vector<SymbolInformation>>> workspace_symbol(WorkspaceSymbolParams params);
   virtual asio::awaitable<Answer<std::optional<std::vector<FoldingRange>>>> folding_range(FoldingRangeParams params);
   virtual asio::awaitable<Answer<std::optional<std::vector<SelectionRange>>>> selection_range(
       SelectionRangeParams params);
-  virtual asio::awaitable<Answer<std::optional<SemanticTokens>>> semantic_tokens_full(SemanticTokensParams params);
+  virtual asio::awaitable<Answer<Written<std::optional<SemanticTokens>>>> semantic_tokens_full(
+      SemanticTokensParams params);
   virtual asio::awaitable<Answer<std::optional<SemanticTokens>>> semantic_tokens_range(
       SemanticTokensRangeParams params);
   virtual asio::awaitable<Answer<std::optional<Definition>>> definition(DefinitionParams params);

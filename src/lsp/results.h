@@ -21,6 +21,9 @@ nlohmann::json to_json(const InitializeResult& result);
 // empty list.
 jsonrpc::ResultText result_text(std::optional<Hover>&& hover);
 jsonrpc::ResultText result_text(const CompletionItems& items);
+template <class T> jsonrpc::ResultText result_text(Written<T>&& written) {
+  return jsonrpc::ResultText(std::move(written.text));
+}
 
 // The text of a result as the wire carries it (members sorted by name, absent members left out); an empty
 // optional is null. Instantiated in feature_results.cpp for every result type a handler returns.

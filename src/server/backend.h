@@ -30,7 +30,7 @@ class Backend final : public lsp::LanguageServer {
   asio::awaitable<lsp::CompletionResult> completion(lsp::CompletionParams params) override;
 
   // symbols.cpp
-  asio::awaitable<lsp::Answer<std::optional<lsp::DocumentSymbols>>> document_symbol(
+  asio::awaitable<lsp::Answer<lsp::Written<std::optional<lsp::DocumentSymbols>>>> document_symbol(
       lsp::DocumentSymbolParams params) override;
   asio::awaitable<lsp::Answer<std::vector<lsp::SymbolInformation>>> workspace_symbol(
       lsp::WorkspaceSymbolParams params) override;
@@ -40,7 +40,7 @@ class Backend final : public lsp::LanguageServer {
   asio::awaitable<lsp::Answer<std::optional<std::vector<lsp::SelectionRange>>>> selection_range(
       lsp::SelectionRangeParams params) override;
   // semantic_tokens.cpp
-  asio::awaitable<lsp::Answer<std::optional<lsp::SemanticTokens>>> semantic_tokens_full(
+  asio::awaitable<lsp::Answer<lsp::Written<std::optional<lsp::SemanticTokens>>>> semantic_tokens_full(
       lsp::SemanticTokensParams params) override;
   asio::awaitable<lsp::Answer<std::optional<lsp::SemanticTokens>>> semantic_tokens_range(
       lsp::SemanticTokensRangeParams params) override;

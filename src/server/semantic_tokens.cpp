@@ -1,5 +1,8 @@
 // Semantic tokens: the syntax layer's classification of every name, keyword, number and comment, in the
 // protocol's relative encoding, each token cut at line ends unless the client takes tokens across lines.
+#include <algorithm>
+
+#include "lsp/array_parts.h"
 #include "server/backend.h"
 #include "syntax/structure.h"
 
@@ -88,19 +91,54 @@ class TokenWriter {
   std::uint32_t character_ = 0;
 };
 
+// The tokens of the whole document as written for one version, one part per token (five numbers). In the
+// relative encoding an edit changes the numbers of the tokens it touches and of the one after them: the
+// text of the tokens before and after the numbers that differ is copied from the version before.
+struct WrittenTokens final : document::Derived {
+  static constexpr std::size_t kWidth = 5;
+  std::vector<lsp::UInteger> data;
+  lsp::ArrayParts parts;
+};
+
+WrittenTokens write_tokens(std::vector<lsp::UInteger> data, const WrittenTokens* before) {
+  WrittenTokens out;
+  out.data = std::move(data);
+  const std::size_t count = out.data.size() / WrittenTokens::kWidth;
+  std::size_t same_before = 0;
+  std::size_t same_after = 0;
+  if (before) {
+    const auto& old = before->data;
+    const std::size_t common = std::min(old.size(), out.data.size());
+    same_before = (std::mismatch(old.begin(), old.begin() + common, out.data.begin()).first - old.begin()) /
+                  WrittenTokens::kWidth;
+    const std::size_t rest = std::min(old.size(), out.data.size()) - same_before * WrittenTokens::kWidth;
+    same_after = (std::mismatch(old.rbegin(), old.rbegin() + rest, out.data.rbegin()).first - old.rbegin()) /
+                 WrittenTokens::kWidth;
+    out.parts.copy(before->parts, 0, same_before);
+  }
+  for (std::size_t token = same_before; token < count - same_after; ++token) {
+    out.parts.write(std::span(out.data).subspan(token * WrittenTokens::kWidth, WrittenTokens::kWidth));
+  }
+  if (same_after > 0) out.parts.copy(before->parts, before->parts.size() - same_after, before->parts.size());
+  return out;
+}
+
 }  // namespace
 
-asio::awaitable<lsp::Answer<std::optional<lsp::SemanticTokens>>> Backend::semantic_tokens_full(
+asio::awaitable<lsp::Answer<lsp::Written<std::optional<lsp::SemanticTokens>>>> Backend::semantic_tokens_full(
     lsp::SemanticTokensParams params) {
   if (!offers(lsp::Feature::semanticTokens)) co_return lsp::Refusal::method_not_found();
   auto reader = co_await documents_.read();
   document::Document* document = reader.find(params.textDocument.uri.href);
-  if (!document) co_return std::optional<lsp::SemanticTokens>();
-  const Positions at = positions(*document);
-  const auto& tokens = document->semantic_tokens().tokens;
-  TokenWriter writer(at, options_.multiline_tokens, tokens.size());
-  for (const auto& token : tokens) writer.add(token);
-  co_return std::optional(lsp::SemanticTokens{.data = writer.take()});
+  if (!document) co_return lsp::written(std::optional<lsp::SemanticTokens>());
+  const auto& written = document->derived<WrittenTokens>([&](const WrittenTokens* before) {
+    const Positions at = positions(*document);
+    const auto& tokens = document->semantic_tokens().tokens;
+    TokenWriter writer(at, options_.multiline_tokens, tokens.size());
+    for (const auto& token : tokens) writer.add(token);
+    return write_tokens(writer.take(), before);
+  });
+  co_return lsp::written_tokens(written.parts);
 }
 
 asio::awaitable<lsp::Answer<std::optional<lsp::SemanticTokens>>> Backend::semantic_tokens_range(

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "lsp/array_parts.h"
 #include "server/backend.h"
 #include "syntax/structure.h"
 
@@ -48,6 +49,51 @@ void flatten(const std::vector<syntax::Symbol>& symbols, const std::string& uri,
   }
 }
 
+// The hierarchical outline as written for one version, one part per item, with where each child of the root
+// starts. An item the reparse kept or moved (syntax::ItemReuse) that starts at the same line and character
+// has the same entry: all its positions are counted from its start, through text that did not change.
+struct WrittenOutline final : document::Derived {
+  static constexpr std::uint32_t kNoPart = UINT32_MAX;
+  struct Item {
+    lsp::Position start;
+    std::uint32_t part = kNoPart;
+  };
+  std::vector<Item> items;  // one per child of the root
+  lsp::ArrayParts parts;
+};
+
+// The index in the tree the reparse began from of the root's child `index`, when it was kept or moved.
+std::optional<std::uint32_t> reused_item(const std::optional<syntax::ItemReuse>& reuse, std::uint32_t index) {
+  if (!reuse) return std::nullopt;
+  if (index < reuse->kept) return index;
+  if (index >= reuse->new_after) return index - reuse->new_after + reuse->old_after;
+  return std::nullopt;
+}
+
+WrittenOutline write_outline(const syntax::Tree& tree, const Positions& positions, const WrittenOutline* before) {
+  WrittenOutline out;
+  std::vector<std::uint32_t> children;
+  tree.children(tree.root(), children);
+  out.items.reserve(children.size());
+  ForwardPositions at(positions);
+  for (std::uint32_t index = 0; index < children.size(); ++index) {
+    const std::uint32_t item = children[index];
+    WrittenOutline::Item written{.start = at.position(tree.span(item).begin)};
+    const auto old = before ? reused_item(tree.reuse(), index) : std::nullopt;
+    if (old && *old < before->items.size() && before->items[*old].start == written.start) {
+      if (const std::uint32_t part = before->items[*old].part; part != WrittenOutline::kNoPart) {
+        written.part = static_cast<std::uint32_t>(out.parts.size());
+        out.parts.copy(before->parts, part, part + 1);
+      }
+    } else if (const auto symbol = syntax::item_symbol(tree, item)) {
+      written.part = static_cast<std::uint32_t>(out.parts.size());
+      out.parts.write(nested(*symbol, at));
+    }
+    out.items.push_back(written);
+  }
+  return out;
+}
+
 std::string lower(std::string_view text) {
   std::string out(text);
   std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -56,23 +102,22 @@ std::string lower(std::string_view text) {
 
 }  // namespace
 
-asio::awaitable<lsp::Answer<std::optional<lsp::DocumentSymbols>>> Backend::document_symbol(
+asio::awaitable<lsp::Answer<lsp::Written<std::optional<lsp::DocumentSymbols>>>> Backend::document_symbol(
     lsp::DocumentSymbolParams params) {
   if (!offers(lsp::Feature::symbols)) co_return lsp::Refusal::method_not_found();
   auto reader = co_await documents_.read();
   document::Document* document = reader.find(params.textDocument.uri.href);
-  if (!document) co_return std::optional<lsp::DocumentSymbols>();
-  const auto outline = syntax::outline(document->tree());
+  if (!document) co_return lsp::written(std::optional<lsp::DocumentSymbols>());
   const Positions positions_of = positions(*document);
-  ForwardPositions at(positions_of);
   if (options_.hierarchical_symbols) {
-    std::vector<lsp::DocumentSymbol> symbols;
-    for (const auto& symbol : outline) symbols.push_back(nested(symbol, at));
-    co_return std::optional<lsp::DocumentSymbols>(std::move(symbols));
+    const auto& outline = document->derived<WrittenOutline>(
+        [&](const WrittenOutline* before) { return write_outline(document->tree(), positions_of, before); });
+    co_return lsp::written_symbols(outline.parts);
   }
+  ForwardPositions at(positions_of);
   std::vector<lsp::SymbolInformation> symbols;
-  flatten(outline, params.textDocument.uri.href, at, nullptr, symbols);
-  co_return std::optional<lsp::DocumentSymbols>(std::move(symbols));
+  flatten(syntax::outline(document->tree()), params.textDocument.uri.href, at, nullptr, symbols);
+  co_return lsp::written(std::optional<lsp::DocumentSymbols>(std::move(symbols)));
 }
 
 asio::awaitable<lsp::Answer<std::vector<lsp::SymbolInformation>>> Backend::workspace_symbol(

@@ -23,50 +23,57 @@ std::string collapsed(const Tree& tree, Span span) {
   return out;
 }
 
+void add_symbols(const Tree& tree, std::uint32_t parent, std::vector<Symbol>& out);
+
+bool make_symbol(const Tree& tree, std::uint32_t item, Symbol& symbol) {
+  const NodeKind kind = tree.node(item).kind;
+  if (!is_item(kind)) return false;
+  const std::uint32_t name = item_name_token(tree, item);
+  if (name == kNoToken) return false;
+  symbol = {SymbolKind::function, std::string(tree.token_text(name)), {},
+            tree.span(item),      tree.tokens().span(name),           {}};
+  std::vector<std::uint32_t> parts;
+  tree.children(item, parts);
+  switch (kind) {
+    case NodeKind::function: {
+      // From the parameter list to the return type, as written.
+      Span signature{0, 0};
+      for (const std::uint32_t part : parts) {
+        const NodeKind part_kind = tree.node(part).kind;
+        if (part_kind != NodeKind::parameters && !is_type(part_kind)) continue;
+        const Span span = tree.span(part);
+        if (signature.end == 0) signature.begin = span.begin;
+        signature.end = span.end;
+      }
+      symbol.detail = collapsed(tree, signature);
+      break;
+    }
+    case NodeKind::constant:
+    case NodeKind::type_alias:
+      symbol.kind = kind == NodeKind::constant ? SymbolKind::constant : SymbolKind::type_alias;
+      for (const std::uint32_t part : parts) {
+        if (is_type(tree.node(part).kind)) {
+          symbol.detail = collapsed(tree, tree.span(part));
+          break;
+        }
+      }
+      break;
+    default:
+      symbol.kind = SymbolKind::module;
+      for (const std::uint32_t part : parts) {
+        if (tree.node(part).kind == NodeKind::item_list) add_symbols(tree, part, symbol.children);
+      }
+      break;
+  }
+  return true;
+}
+
 void add_symbols(const Tree& tree, std::uint32_t parent, std::vector<Symbol>& out) {
   std::vector<std::uint32_t> items;
   tree.children(parent, items);
-  std::vector<std::uint32_t> parts;
+  Symbol symbol;
   for (const std::uint32_t item : items) {
-    const NodeKind kind = tree.node(item).kind;
-    if (!is_item(kind)) continue;
-    const std::uint32_t name = item_name_token(tree, item);
-    if (name == kNoToken) continue;
-    Symbol symbol{SymbolKind::function, std::string(tree.token_text(name)), {},
-                  tree.span(item),      tree.tokens().span(name),           {}};
-    tree.children(item, parts);
-    switch (kind) {
-      case NodeKind::function: {
-        // From the parameter list to the return type, as written.
-        Span signature{0, 0};
-        for (const std::uint32_t part : parts) {
-          const NodeKind part_kind = tree.node(part).kind;
-          if (part_kind != NodeKind::parameters && !is_type(part_kind)) continue;
-          const Span span = tree.span(part);
-          if (signature.end == 0) signature.begin = span.begin;
-          signature.end = span.end;
-        }
-        symbol.detail = collapsed(tree, signature);
-        break;
-      }
-      case NodeKind::constant:
-      case NodeKind::type_alias:
-        symbol.kind = kind == NodeKind::constant ? SymbolKind::constant : SymbolKind::type_alias;
-        for (const std::uint32_t part : parts) {
-          if (is_type(tree.node(part).kind)) {
-            symbol.detail = collapsed(tree, tree.span(part));
-            break;
-          }
-        }
-        break;
-      default:
-        symbol.kind = SymbolKind::module;
-        for (const std::uint32_t part : parts) {
-          if (tree.node(part).kind == NodeKind::item_list) add_symbols(tree, part, symbol.children);
-        }
-        break;
-    }
-    out.push_back(std::move(symbol));
+    if (make_symbol(tree, item, symbol)) out.push_back(std::move(symbol));
   }
 }
 
@@ -102,6 +109,12 @@ void add_comment_runs(const Tree& tree, std::vector<Fold>& out) {
 }
 
 }  // namespace
+
+std::optional<Symbol> item_symbol(const Tree& tree, std::uint32_t item) {
+  Symbol symbol;
+  if (!make_symbol(tree, item, symbol)) return std::nullopt;
+  return symbol;
+}
 
 std::vector<Symbol> outline(const Tree& tree) {
   std::vector<Symbol> symbols;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,8 @@ struct Symbol {
 
 // The items in document order; an item with no name is left out.
 std::vector<Symbol> outline(const Tree& tree);
+// The symbol of one node of the outline's level (a child of the root), if it is an item with a name.
+std::optional<Symbol> item_symbol(const Tree& tree, std::uint32_t item);
 
 enum class FoldKind { region, comment };
 

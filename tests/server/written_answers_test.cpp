@@ -1,0 +1,120 @@
+// Answers kept between versions of a document and written again only where the text changed must read the
+// same as those written from scratch: after every edit of a chain of random edits, each answer for the edited
+// document is compared with the answer for a document opened with the same text.
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kit/run_server.h"
+#include "kit/wire.h"
+
+namespace {
+
+using namespace tarnu::kit;
+
+std::string read_example(const std::string& name) {
+  std::ifstream in(std::string(TARNU_SOURCE_DIR) + "/examples/" + name + ".simf", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const char* const kMethods[] = {"textDocument/documentSymbol", "textDocument/semanticTokens/full"};
+
+std::string request(int id, const char* method, const std::string& uri) {
+  return frame(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" + method +
+               R"(","params":{"textDocument":{"uri":")" + uri + R"("}}})");
+}
+
+std::string notification(const char* method, const std::string& params) {
+  return frame(R"({"jsonrpc":"2.0","method":")" + std::string(method) + R"(","params":)" + params + "}");
+}
+
+std::string opened(const std::string& uri, const std::string& text) {
+  return notification("textDocument/didOpen", R"({"textDocument":{"uri":")" + uri +
+                                                  R"(","languageId":"simplicity","version":1,"text":)" +
+                                                  json_string(text) + "}}");
+}
+
+// The results of the replies, by id.
+std::map<int, std::string> results(const std::vector<std::string>& frames) {
+  const std::string prefix = R"({"jsonrpc":"2.0","result":)";
+  std::map<int, std::string> out;
+  for (const auto& body : frames) {
+    const auto id_at = body.rfind(R"(,"id":)");
+    if (!body.starts_with(prefix) || id_at == std::string::npos) continue;
+    out[std::stoi(body.substr(id_at + 6))] = body.substr(prefix.size(), id_at - prefix.size());
+  }
+  return out;
+}
+
+void expect_same_as_from_scratch(const std::string& capabilities) {
+  const std::string pieces[] = {"x",          " ",         "\n",
+                                "}",          "{",         "(",
+                                ")",          ";",         "fn ",
+                                "\nfn f() {", "mod m {",   "/*",
+                                "*/",         "//",        "///",
+                                "let a = ",   "match x {", "\r\n",
+                                "\r",         "\xC3\xA9",  "\xF0\x9F\x98\x80",
+                                "0x1",        "jet::",     "const C: u8 = 1;\n"};
+  std::mt19937 random(11);
+  for (const char* name : {"escrow", "hash_time_lock", "multisig_2_of_3", "pay_to_public_key"}) {
+    std::string text = read_example(name);
+    std::vector<Step> steps;
+    steps.push_back({frame(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"capabilities":)" + capabilities +
+                           R"(,"initializationOptions":{"features":["symbols","semanticTokens"]}}})"),
+                     0});
+    steps.push_back({notification("initialized", "{}") + opened("file:///edited.simf", text), 0});
+    int id = 1;
+    std::vector<std::pair<int, int>> pairs;  // (edited, from scratch)
+    for (int step = 0; step < 120; ++step) {
+      // Cut at character boundaries: a text that is not UTF-8 is not a document.
+      auto boundary = [&](std::size_t at) {
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+        return at;
+      };
+      const std::size_t at = boundary(random() % (text.size() + 1));
+      const std::size_t end =
+          boundary(std::min<std::size_t>(at + (random() % 4 == 0 ? random() % 12 : 0), text.size()));
+      text.replace(at, end - at, random() % 5 == 0 ? "" : pieces[random() % std::size(pieces)]);
+      std::string input =
+          notification("textDocument/didChange", R"({"textDocument":{"uri":"file:///edited.simf","version":)" +
+                                                     std::to_string(step + 2) + R"(},"contentChanges":[{"text":)" +
+                                                     json_string(text) + "}]}");
+      const std::string fresh = "file:///fresh" + std::to_string(step) + ".simf";
+      input += opened(fresh, text);
+      for (const char* method : kMethods) {
+        input += request(id, method, "file:///edited.simf") + request(id + 1, method, fresh);
+        pairs.emplace_back(id, id + 1);
+        id += 2;
+      }
+      input += notification("textDocument/didClose", R"({"textDocument":{"uri":")" + fresh + R"("}})");
+      steps.push_back({std::move(input), 0});
+    }
+    RunOptions options;
+    options.settle_between_steps = true;
+    const RunResult run = run_server(steps, options);
+    const auto replies = results(run.frames);
+    for (const auto& [edited, fresh] : pairs) {
+      ASSERT_TRUE(replies.contains(edited) && replies.contains(fresh)) << name << ", request " << edited;
+      ASSERT_EQ(replies.at(edited), replies.at(fresh))
+          << name << ", " << kMethods[(edited - 1) / 2 % 2] << ", edit " << (edited - 1) / 4;
+    }
+  }
+}
+
+TEST(WrittenAnswersTest, SameAsFromScratchAfterEveryEdit) {
+  expect_same_as_from_scratch(R"({"textDocument":{"documentSymbol":{"hierarchicalDocumentSymbolSupport":true}}})");
+}
+
+TEST(WrittenAnswersTest, SameAsFromScratchInUtf8WithMultilineTokens) {
+  expect_same_as_from_scratch(
+      R"({"general":{"positionEncodings":["utf-8"]},"textDocument":{"documentSymbol":)"
+      R"({"hierarchicalDocumentSymbolSupport":true},"semanticTokens":{"multilineTokenSupport":true}}})");
+}
+
+}  // namespace
