@@ -34,6 +34,12 @@ asio::awaitable<bool> Outbound::notify_text(std::string_view method, std::string
   return notifications_.push(encode_notification_text(method, params));
 }
 
+asio::awaitable<void> Outbound::written() {
+  while (!writer_done_ && !(writer_waiting_ && replies_.empty() && notifications_.empty())) {
+    co_await written_wakeup_.wait();
+  }
+}
+
 class Connection {
  public:
   Connection(ByteSource& source, ByteSink& sink, MessageHandler& handler, Outbound& outbound, ConnectionLimits limits,
@@ -195,6 +201,14 @@ asio::awaitable<void> Connection::write_loop() {
   out.reserve(batch_bytes);
   bool reply_first = true;  // alternate between the two queues while both hold messages
   int idle_turns = 0;       // loop turns waited for replies of work still running
+  // However the loop ends, nobody may stay waiting for it to write.
+  struct Done {
+    Outbound& outbound;
+    ~Done() {
+      outbound.writer_done_ = true;
+      outbound.written_wakeup_.wake();
+    }
+  } done{outbound_};
   for (;;) {
     auto message = reply_first ? replies.try_pop() : notifications.try_pop();
     if (!message) message = reply_first ? notifications.try_pop() : replies.try_pop();
@@ -222,7 +236,10 @@ asio::awaitable<void> Connection::write_loop() {
       continue;
     }
     if (replies.finished() && notifications.finished()) co_return;
+    outbound_.writer_waiting_ = true;
+    outbound_.written_wakeup_.wake();
     co_await outbound_.writer_wakeup_.wait();
+    outbound_.writer_waiting_ = false;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "jsonrpc/stream.h"
 #include "support/async_queue.h"
 #include "support/signal.h"
+#include "support/wakeup.h"
 
 namespace tarnu::jsonrpc {
 
@@ -51,8 +52,15 @@ class Outbound {
   // Drops the notifications not yet written and every later one.
   void close_notifications() { notifications_.close(true); }
 
+  // Completes once every message queued so far has been written (at once when there is none, or when
+  // nothing more will be): work that nobody waits for lets what the editor waits for leave first.
+  asio::awaitable<void> written();
+
  private:
   friend class Connection;
+  bool writer_waiting_ = false;  // the writer has written all it had and waits for more
+  bool writer_done_ = false;
+  support::Wakeup written_wakeup_;
   support::Signal writer_wakeup_;
   support::AsyncQueue<std::string> replies_;
   support::AsyncQueue<std::string> notifications_;

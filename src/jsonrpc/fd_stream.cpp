@@ -116,16 +116,12 @@ asio::awaitable<std::size_t> FdSource::read_some(std::span<char> buffer) {
     if (result.count < 0) fail(result.error, "read");
     co_return static_cast<std::size_t>(result.count);
   }
-  // Read first and wait only when there is nothing: a burst of messages is taken without any waiting. After
-  // a read that left room in the buffer, the descriptor was empty a moment ago, so the next read would most
-  // likely find nothing: waiting first saves that system call, and costs one only when more had come.
+  // Read first and wait only when there is nothing: a burst of messages is taken without any waiting, and
+  // so is whatever came while the work of the last read ran. A request sent right after a change is read
+  // before the work that the change put off (its diagnostics, posted to the loop) gets its turn; waiting
+  // for readiness first would queue the request behind that work.
   for (;;) {
     if (stopped_) co_return 0;
-    if (drained_) {
-      drained_ = false;
-      co_await waiter_->wait(asio::posix::descriptor_base::wait_read);
-      continue;
-    }
     ssize_t n = ::read(waiter_->fd(), buffer.data(), buffer.size());
     if (n >= 0) {
       drained_ = n > 0 && static_cast<std::size_t>(n) < buffer.size();

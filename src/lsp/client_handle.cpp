@@ -14,6 +14,8 @@ asio::awaitable<void> ClientHandle::publish_diagnostics(PublishDiagnosticsParams
   co_await outbound_->notify_text("textDocument/publishDiagnostics", notification_params(params));
 }
 
+asio::awaitable<void> ClientHandle::written() const { return outbound_->written(); }
+
 void ClientHandle::on_response(jsonrpc::Response) const {}
 
 void ClientHandle::close() const { outbound_->close_notifications(); }

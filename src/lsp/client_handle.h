@@ -28,6 +28,9 @@ class ClientHandle {
   // Queues a textDocument/publishDiagnostics notification, as send_log does.
   asio::awaitable<void> publish_diagnostics(PublishDiagnosticsParams params) const;
 
+  // Completes once everything queued for the editor so far has been written.
+  asio::awaitable<void> written() const;
+
   // Responses from the editor go here; the server sends no requests, so none is awaited.
   void on_response(jsonrpc::Response response) const;
 

@@ -55,10 +55,13 @@ std::vector<lsp::Diagnostic> Backend::diagnose(document::Document& document, con
 }
 
 // Runs after the change that stored `serial`: first every message already read gets its turn, so that of
-// several changes of one document queued together only the last one is diagnosed.
+// several changes of one document queued together only the last one is diagnosed, and what was queued for
+// the editor is written, so that a reply it waits for (a large outline asked for right after the change)
+// does not wait for the diagnostics, which it does not wait for.
 asio::awaitable<void> Backend::publish_diagnostics(std::string uri, std::uint64_t serial) {
   if (!offers(lsp::Feature::diagnostics) || options_.pull_diagnostics) co_return;
   co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
+  co_await client_.written();
   lsp::PublishDiagnosticsParams params{.uri = {uri}};
   {
     auto reader = co_await documents_.read();

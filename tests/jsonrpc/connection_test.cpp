@@ -218,6 +218,45 @@ TEST(Connection, NotificationsGoOutBetweenReplies) {
   EXPECT_EQ(sink.frame_count(), 3u);
 }
 
+// Work that nobody waits for (the diagnostics after a change) waits for the output to be written first: a
+// reply queued meanwhile is not held up behind it.
+class BackgroundHandler final : public MessageHandler {
+ public:
+  BackgroundHandler(Outbound& outbound, const StalledSink& sink) : outbound_(outbound), sink_(sink) {}
+  bool accepts_messages() const override { return true; }
+  void on_response(Response) override {}
+  WorkItem dispatch(Call call) override { return {work(std::move(call)), nullptr}; }
+  bool background_ran = false;
+  bool reply_was_written = false;
+
+ private:
+  asio::awaitable<std::optional<Reply>> work(Call call) {
+    if (call.id) co_return Reply{*call.id, json(call.method)};
+    co_await outbound_.written();
+    background_ran = true;
+    reply_was_written = sink_.bytes().find(R"("result":"echo")") != std::string::npos;
+    co_return std::nullopt;
+  }
+  Outbound& outbound_;
+  const StalledSink& sink_;
+};
+
+TEST(Connection, WorkThatWaitsForTheOutputRunsAfterTheRepliesAreWritten) {
+  asio::io_context loop(1);
+  kit::MemorySource source(frame(R"({"jsonrpc":"2.0","method":"background"})") + call(1, "echo"));
+  StalledSink sink;
+  Outbound outbound;
+  BackgroundHandler handler(outbound, sink);
+  spawn_connection(loop, source, sink, handler, outbound);
+  loop.poll();
+  EXPECT_FALSE(handler.background_ran);  // the reply's write is stalled
+  sink.open();
+  loop.restart();
+  loop.run();
+  EXPECT_TRUE(handler.background_ran);
+  EXPECT_TRUE(handler.reply_was_written);
+}
+
 // Keeps the "text" member of every notification's params.
 class TextKeeper final : public MessageHandler {
  public:
