@@ -13,6 +13,14 @@ void ArrayParts::write(const DocumentSymbol& symbol) {
   text_ += ',';
 }
 
+void ArrayParts::write(std::span<const FoldingRange> ranges) {
+  starts_.push_back(static_cast<std::uint32_t>(text_.size()));
+  for (const auto& range : ranges) {
+    write_text(text_, range);
+    text_ += ',';
+  }
+}
+
 void ArrayParts::write(std::span<const UInteger> numbers) {
   starts_.push_back(static_cast<std::uint32_t>(text_.size()));
   char digits[12 * 8];
@@ -49,6 +57,8 @@ std::string ArrayParts::array() const {
 
 Written<std::optional<DocumentSymbols>> written_symbols(const ArrayParts& symbols) { return {symbols.array()}; }
 
+Written<std::optional<std::vector<FoldingRange>>> written_folds(const ArrayParts& ranges) { return {ranges.array()}; }
+
 Written<std::optional<SemanticTokens>> written_tokens(const ArrayParts& data) {
   // SemanticTokens without a resultId: its one member.
   return {"{\"data\":" + data.array() + "}"};
@@ -66,6 +76,10 @@ Written<std::optional<DocumentSymbols>> written(const std::optional<DocumentSymb
 
 Written<std::optional<SemanticTokens>> written(const std::optional<SemanticTokens>& tokens) {
   return written_whole(tokens);
+}
+
+Written<std::optional<std::vector<FoldingRange>>> written(const std::optional<std::vector<FoldingRange>>& ranges) {
+  return written_whole(ranges);
 }
 
 }  // namespace tarnu::lsp

@@ -30,7 +30,6 @@ nlohmann::ordered_json to_ordered_json(const ServerCapabilities& capabilities) {
 template jsonrpc::ResultText encode_result(const DocumentDiagnosticReport&);
 template jsonrpc::ResultText encode_result(const std::vector<ContextCompletionItem>&);
 template jsonrpc::ResultText encode_result(const std::vector<SymbolInformation>&);
-template jsonrpc::ResultText encode_result(const std::optional<std::vector<FoldingRange>>&);
 template jsonrpc::ResultText encode_result(const std::optional<std::vector<SelectionRange>>&);
 template jsonrpc::ResultText encode_result(const std::optional<SemanticTokens>&);
 template jsonrpc::ResultText encode_result(const std::optional<Definition>&);

@@ -9,7 +9,7 @@ asio::awaitable<void> LanguageServer::did_close(DidCloseTextDocumentParams) { co
 
 TARNU_NOT_OFFERED(Written<std::optional<DocumentSymbols>>, document_symbol, DocumentSymbolParams)
 TARNU_NOT_OFFERED(std::vector<SymbolInformation>, workspace_symbol, WorkspaceSymbolParams)
-TARNU_NOT_OFFERED(std::optional<std::vector<FoldingRange>>, folding_range, FoldingRangeParams)
+TARNU_NOT_OFFERED(Written<std::optional<std::vector<FoldingRange>>>, folding_range, FoldingRangeParams)
 TARNU_NOT_OFFERED(std::optional<std::vector<SelectionRange>>, selection_range, SelectionRangeParams)
 TARNU_NOT_OFFERED(Written<std::optional<SemanticTokens>>, semantic_tokens_full, SemanticTokensParams)
 TARNU_NOT_OFFERED(std::optional<SemanticTokens>, semantic_tokens_range, SemanticTokensRangeParams)

@@ -46,7 +46,8 @@ class LanguageServer {
 
   virtual asio::awaitable<Answer<Written<std::optional<DocumentSymbols>>>> document_symbol(DocumentSymbolParams params);
   virtual asio::awaitable<Answer<std::vector<SymbolInformation>>> workspace_symbol(WorkspaceSymbolParams params);
-  virtual asio::awaitable<Answer<std::optional<std::vector<FoldingRange>>>> folding_range(FoldingRangeParams params);
+  virtual asio::awaitable<Answer<Written<std::optional<std::vector<FoldingRange>>>>> folding_range(
+      FoldingRangeParams params);
   virtual asio::awaitable<Answer<std::optional<std::vector<SelectionRange>>>> selection_range(
       SelectionRangeParams params);
   virtual asio::awaitable<Answer<Written<std::optional<SemanticTokens>>>> semantic_tokens_full(

@@ -35,7 +35,7 @@ class Backend final : public lsp::LanguageServer {
   asio::awaitable<lsp::Answer<std::vector<lsp::SymbolInformation>>> workspace_symbol(
       lsp::WorkspaceSymbolParams params) override;
   // folding.cpp
-  asio::awaitable<lsp::Answer<std::optional<std::vector<lsp::FoldingRange>>>> folding_range(
+  asio::awaitable<lsp::Answer<lsp::Written<std::optional<std::vector<lsp::FoldingRange>>>>> folding_range(
       lsp::FoldingRangeParams params) override;
   asio::awaitable<lsp::Answer<std::optional<std::vector<lsp::SelectionRange>>>> selection_range(
       lsp::SelectionRangeParams params) override;

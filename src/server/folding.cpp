@@ -2,46 +2,133 @@
 #include <algorithm>
 #include <memory>
 
+#include "lsp/array_parts.h"
 #include "server/backend.h"
 #include "syntax/structure.h"
 
 namespace tarnu::server {
 
+namespace {
+
 // A delimited region ends on the line of its closing delimiter, which stays visible: a client that folds
 // whole lines only gets the region up to the line before it.
-asio::awaitable<lsp::Answer<std::optional<std::vector<lsp::FoldingRange>>>> Backend::folding_range(
+void add_range(const syntax::Fold& fold, std::string_view text, const Positions& at, bool line_folding_only,
+               std::vector<lsp::FoldingRange>& out) {
+  // Most lists open and close on one line: they fold nothing, and need no positions.
+  const auto inside = text.substr(fold.span.begin, fold.span.end - fold.span.begin);
+  // A plain loop: find_first_of asks memchr of the set once a byte.
+  if (std::none_of(inside.begin(), inside.end(), [](char c) { return c == '\n' || c == '\r'; })) return;
+  if (fold.kind == syntax::FoldKind::comment) {
+    const auto start = at.position(fold.span.begin);
+    const auto end = at.position(fold.span.end > fold.span.begin ? fold.span.end - 1 : fold.span.end);
+    if (end.line > start.line) out.push_back({.startLine = start.line, .endLine = end.line, .kind = "comment"});
+    return;
+  }
+  const auto open = at.position(fold.span.begin + (fold.delimited ? 1 : 0));
+  const auto close = at.position(fold.span.end);
+  if (line_folding_only) {
+    const std::uint32_t end_line = fold.delimited && close.line > 0 ? close.line - 1 : close.line;
+    if (end_line > open.line) out.push_back({.startLine = open.line, .endLine = end_line});
+  } else if (close.line > open.line) {
+    out.push_back({.startLine = open.line,
+                   .startCharacter = open.character,
+                   .endLine = close.line,
+                   .endCharacter = close.character});
+  }
+}
+
+// The folding ranges as written for one version, one part per stretch of the text: before the first child
+// of the root, then from each child to the next. A stretch between two children that the reparse kept, or
+// two it moved, is the same text; at the same line and character its folds are the same, unless one of its
+// delimiters is unclosed (that fold ends at the end of the text) or a run of line comments from the stretch
+// before, which changed, may go on into it (it begins with a line comment).
+struct WrittenFolds final : document::Derived {
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  struct Stretch {
+    lsp::Position start;
+    bool open_ended = false;
+  };
+  std::vector<Stretch> stretches;
+  lsp::ArrayParts parts;  // one per stretch
+};
+
+// The index in the tree the reparse began from of stretch `index` of `children` root children, when it is
+// the same text.
+std::uint32_t reused_stretch(const syntax::ItemReuse& reuse, std::uint32_t index, std::uint32_t children,
+                             std::uint32_t old_children) {
+  if (index == 0) return reuse.kept > 0 ? 0 : WrittenFolds::kNone;
+  const std::uint32_t child = index - 1;
+  const bool last = child + 1 == children;
+  if (child + 1 < reuse.kept) return index;  // this child and the next kept
+  if (child >= reuse.new_after) {            // moved, and so is the next one, or the end after it
+    const std::uint32_t old = child - reuse.new_after + reuse.old_after;
+    if (last && old + 1 != old_children) return WrittenFolds::kNone;
+    return old + 1;
+  }
+  return WrittenFolds::kNone;
+}
+
+WrittenFolds write_folds(const syntax::Tree& tree, const Positions& at, bool line_folding_only,
+                         const WrittenFolds* before) {
+  std::vector<std::uint32_t> children;
+  tree.children(tree.root(), children);
+  const auto& reuse = tree.reuse();
+  const syntax::Tokens& tokens = tree.tokens();
+  const bool reusing = before && reuse && tokens.unterminated_comments.empty();
+  WrittenFolds out;
+  out.stretches.reserve(children.size() + 1);
+  ForwardPositions starts(at);
+  std::vector<lsp::FoldingRange> ranges;
+  bool last_reused = false;
+  for (std::uint32_t index = 0; index <= children.size(); ++index) {
+    const std::uint32_t first_token = index == 0 ? 0 : tree.node(children[index - 1]).first_token;
+    const std::uint32_t end_token = index < children.size() ? tree.node(children[index]).first_token : tokens.size();
+    WrittenFolds::Stretch stretch{.start = starts.position(tokens.starts[first_token])};
+    const std::uint32_t old = reusing ? reused_stretch(*reuse, index, static_cast<std::uint32_t>(children.size()),
+                                                       static_cast<std::uint32_t>(before->stretches.size() - 1))
+                                      : WrittenFolds::kNone;
+    const bool continues_run =
+        first_token < end_token && (tokens.kinds[first_token] == syntax::TokenKind::line_comment ||
+                                    tokens.kinds[first_token] == syntax::TokenKind::doc_line_comment);
+    last_reused = old != WrittenFolds::kNone && old < before->stretches.size() &&
+                  before->stretches[old].start == stretch.start && !before->stretches[old].open_ended &&
+                  (last_reused || !continues_run);
+    if (last_reused) {
+      out.parts.copy(before->parts, old, old + 1);
+    } else {
+      std::uint32_t first_node = 0;
+      std::uint32_t end_node = 0;
+      if (index > 0) {
+        const std::uint32_t child = children[index - 1];
+        first_node = child + 1 - tree.node(child).size;
+        end_node = child + 1;
+      }
+      ranges.clear();
+      const auto size = static_cast<std::uint32_t>(tree.text().size());
+      for (const auto& fold : syntax::folds_in(tree, first_node, end_node, first_token, end_token)) {
+        if (fold.delimited && fold.span.end == size) stretch.open_ended = true;
+        add_range(fold, tree.text(), at, line_folding_only, ranges);
+      }
+      out.parts.write(ranges);
+    }
+    out.stretches.push_back(stretch);
+  }
+  return out;
+}
+
+}  // namespace
+
+asio::awaitable<lsp::Answer<lsp::Written<std::optional<std::vector<lsp::FoldingRange>>>>> Backend::folding_range(
     lsp::FoldingRangeParams params) {
   if (!offers(lsp::Feature::folding)) co_return lsp::Refusal::method_not_found();
   auto reader = co_await documents_.read();
   document::Document* document = reader.find(params.textDocument.uri.href);
-  if (!document) co_return std::optional<std::vector<lsp::FoldingRange>>();
+  if (!document) co_return lsp::written(std::optional<std::vector<lsp::FoldingRange>>());
   const Positions at = positions(*document);
-  std::vector<lsp::FoldingRange> ranges;
-  const std::string_view text = document->text();
-  for (const auto& fold : syntax::folds(document->tree())) {
-    // Most lists open and close on one line: they fold nothing, and need no positions.
-    const auto inside = text.substr(fold.span.begin, fold.span.end - fold.span.begin);
-    // A plain loop: find_first_of asks memchr of the set once a byte.
-    if (std::none_of(inside.begin(), inside.end(), [](char c) { return c == '\n' || c == '\r'; })) continue;
-    if (fold.kind == syntax::FoldKind::comment) {
-      const auto start = at.position(fold.span.begin);
-      const auto end = at.position(fold.span.end > fold.span.begin ? fold.span.end - 1 : fold.span.end);
-      if (end.line > start.line) ranges.push_back({.startLine = start.line, .endLine = end.line, .kind = "comment"});
-      continue;
-    }
-    const auto open = at.position(fold.span.begin + (fold.delimited ? 1 : 0));
-    const auto close = at.position(fold.span.end);
-    if (options_.line_folding_only) {
-      const std::uint32_t end_line = fold.delimited && close.line > 0 ? close.line - 1 : close.line;
-      if (end_line > open.line) ranges.push_back({.startLine = open.line, .endLine = end_line});
-    } else if (close.line > open.line) {
-      ranges.push_back({.startLine = open.line,
-                        .startCharacter = open.character,
-                        .endLine = close.line,
-                        .endCharacter = close.character});
-    }
-  }
-  co_return std::optional(std::move(ranges));
+  const auto& folds = document->derived<WrittenFolds>([&](const WrittenFolds* before) {
+    return write_folds(document->tree(), at, options_.line_folding_only, before);
+  });
+  co_return lsp::written_folds(folds.parts);
 }
 
 asio::awaitable<lsp::Answer<std::optional<std::vector<lsp::SelectionRange>>>> Backend::selection_range(

@@ -78,7 +78,7 @@ void add_symbols(const Tree& tree, std::uint32_t parent, std::vector<Symbol>& ou
 }
 
 // Line comments alone on their lines and on consecutive lines, two or more to a run.
-void add_comment_runs(const Tree& tree, std::vector<Fold>& out) {
+void add_comment_runs(const Tree& tree, std::uint32_t first, std::uint32_t end, std::vector<Fold>& out) {
   const Tokens& tokens = tree.tokens();
   const std::string_view text = tree.text();
   auto alone = [&](std::uint32_t token) {
@@ -99,11 +99,18 @@ void add_comment_runs(const Tree& tree, std::vector<Fold>& out) {
   auto is_line_comment = [&](std::uint32_t token) {
     return tokens.kinds[token] == TokenKind::line_comment || tokens.kinds[token] == TokenKind::doc_line_comment;
   };
-  for (std::uint32_t i = 0; i < tokens.size(); ++i) {
+  // A run may have begun before `first`: the scan starts where the comments on consecutive lines up to
+  // `first` begin, and keeps only the runs that begin from `first` on.
+  std::uint32_t start = first;
+  while (start >= 2 && start < end && is_line_comment(start) && one_line_break(start - 1) &&
+         is_line_comment(start - 2)) {
+    start -= 2;
+  }
+  for (std::uint32_t i = start; i < end; ++i) {
     if (!is_line_comment(i) || !alone(i)) continue;
     std::uint32_t last = i;
     while (last + 2 < tokens.size() && one_line_break(last + 1) && is_line_comment(last + 2)) last += 2;
-    if (last > i) out.push_back({{tokens.starts[i], tokens.starts[last + 1]}, FoldKind::comment, false});
+    if (last > i && i >= first) out.push_back({{tokens.starts[i], tokens.starts[last + 1]}, FoldKind::comment, false});
     i = last;
   }
 }
@@ -123,22 +130,27 @@ std::vector<Symbol> outline(const Tree& tree) {
 }
 
 std::vector<Fold> folds(const Tree& tree) {
+  return folds_in(tree, 0, static_cast<std::uint32_t>(tree.nodes().size()), 0, tree.tokens().size());
+}
+
+std::vector<Fold> folds_in(const Tree& tree, std::uint32_t first_node, std::uint32_t end_node,
+                           std::uint32_t first_token, std::uint32_t end_token) {
   std::vector<Fold> out;
   const auto size = static_cast<std::uint32_t>(tree.text().size());
   const Tokens& tokens = tree.tokens();
-  for (std::uint32_t i = 0; i < tree.nodes().size(); ++i) {
+  for (std::uint32_t i = first_node; i < end_node; ++i) {
     const Node& node = tree.node(i);
     if (!is_delimited(node.kind)) continue;
     const std::uint32_t end = is_closed(tree, i) ? tokens.starts[node.end_token - 1] : size;
     out.push_back({{tokens.starts[node.first_token], end}, FoldKind::region, true});
   }
-  for (std::uint32_t i = 0; i < tokens.size(); ++i) {
+  for (std::uint32_t i = first_token; i < end_token; ++i) {
     const TokenKind kind = tokens.kinds[i];
     if (kind == TokenKind::block_comment || kind == TokenKind::doc_block_comment) {
       out.push_back({tokens.span(i), FoldKind::comment, false});
     }
   }
-  add_comment_runs(tree, out);
+  add_comment_runs(tree, first_token, end_token, out);
   std::stable_sort(out.begin(), out.end(), [](const Fold& a, const Fold& b) { return a.span.begin < b.span.begin; });
   return out;
 }

@@ -47,6 +47,11 @@ struct Fold {
 
 // All of them, in order of span.begin; whether one spans lines is for the caller to judge.
 std::vector<Fold> folds(const Tree& tree);
+// Those that begin in one stretch of the text: the folds of the nodes [first_node, end_node) and of the
+// comments among the tokens [first_token, end_token), in the same order. A run of line comments that began
+// before first_token is left out, though some of its comments are among the tokens.
+std::vector<Fold> folds_in(const Tree& tree, std::uint32_t first_node, std::uint32_t end_node,
+                           std::uint32_t first_token, std::uint32_t end_token);
 
 // The enclosing ranges at a byte offset, innermost first: the token there, then the nodes around it, up to
 // the whole text [0, size). Each strictly contains the one before. In white space the chain starts at the

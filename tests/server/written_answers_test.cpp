@@ -23,7 +23,8 @@ std::string read_example(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-const char* const kMethods[] = {"textDocument/documentSymbol", "textDocument/semanticTokens/full"};
+const char* const kMethods[] = {"textDocument/documentSymbol", "textDocument/foldingRange",
+                                "textDocument/semanticTokens/full"};
 
 std::string request(int id, const char* method, const std::string& uri) {
   return frame(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" + method +
@@ -52,7 +53,47 @@ std::map<int, std::string> results(const std::vector<std::string>& frames) {
   return out;
 }
 
-void expect_same_as_from_scratch(const std::string& capabilities) {
+// Opens `versions[0]`, then changes it to each later version; after each change every method is asked of
+// the edited document and of one opened with the same text.
+void expect_same_as_from_scratch(const std::string& capabilities, const std::vector<std::string>& versions,
+                                 const std::string& name) {
+  std::vector<Step> steps;
+  steps.push_back({frame(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"capabilities":)" + capabilities +
+                         R"(,"initializationOptions":{"features":["symbols","folding","semanticTokens"]}}})"),
+                   0});
+  steps.push_back({notification("initialized", "{}") + opened("file:///edited.simf", versions[0]), 0});
+  int id = 1;
+  std::vector<std::pair<int, int>> pairs;  // (edited, from scratch)
+  for (std::size_t version = 1; version < versions.size(); ++version) {
+    const std::string& text = versions[version];
+    std::string input =
+        notification("textDocument/didChange", R"({"textDocument":{"uri":"file:///edited.simf","version":)" +
+                                                   std::to_string(version + 1) + R"(},"contentChanges":[{"text":)" +
+                                                   json_string(text) + "}]}");
+    const std::string fresh = "file:///fresh" + std::to_string(version) + ".simf";
+    input += opened(fresh, text);
+    for (const char* method : kMethods) {
+      input += request(id, method, "file:///edited.simf") + request(id + 1, method, fresh);
+      pairs.emplace_back(id, id + 1);
+      id += 2;
+    }
+    input += notification("textDocument/didClose", R"({"textDocument":{"uri":")" + fresh + R"("}})");
+    steps.push_back({std::move(input), 0});
+  }
+  RunOptions options;
+  options.settle_between_steps = true;
+  const RunResult run = run_server(steps, options);
+  const auto replies = results(run.frames);
+  for (const auto& [edited, fresh] : pairs) {
+    ASSERT_TRUE(replies.contains(edited) && replies.contains(fresh)) << name << ", request " << edited;
+    ASSERT_EQ(replies.at(edited), replies.at(fresh)) << name << ", " << kMethods[(edited - 1) / 2 % std::size(kMethods)]
+                                                     << ", version " << 1 + (edited - 1) / (2 * std::size(kMethods));
+  }
+}
+
+// Chains of random edits of the examples, each cut at character boundaries (a text that is not UTF-8 is not
+// a document).
+void expect_same_after_random_edits(const std::string& capabilities) {
   const std::string pieces[] = {"x",          " ",         "\n",
                                 "}",          "{",         "(",
                                 ")",          ";",         "fn ",
@@ -63,16 +104,9 @@ void expect_same_as_from_scratch(const std::string& capabilities) {
                                 "0x1",        "jet::",     "const C: u8 = 1;\n"};
   std::mt19937 random(11);
   for (const char* name : {"escrow", "hash_time_lock", "multisig_2_of_3", "pay_to_public_key"}) {
-    std::string text = read_example(name);
-    std::vector<Step> steps;
-    steps.push_back({frame(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"capabilities":)" + capabilities +
-                           R"(,"initializationOptions":{"features":["symbols","semanticTokens"]}}})"),
-                     0});
-    steps.push_back({notification("initialized", "{}") + opened("file:///edited.simf", text), 0});
-    int id = 1;
-    std::vector<std::pair<int, int>> pairs;  // (edited, from scratch)
+    std::vector<std::string> versions{read_example(name)};
     for (int step = 0; step < 120; ++step) {
-      // Cut at character boundaries: a text that is not UTF-8 is not a document.
+      std::string text = versions.back();
       auto boundary = [&](std::size_t at) {
         while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
         return at;
@@ -81,40 +115,44 @@ void expect_same_as_from_scratch(const std::string& capabilities) {
       const std::size_t end =
           boundary(std::min<std::size_t>(at + (random() % 4 == 0 ? random() % 12 : 0), text.size()));
       text.replace(at, end - at, random() % 5 == 0 ? "" : pieces[random() % std::size(pieces)]);
-      std::string input =
-          notification("textDocument/didChange", R"({"textDocument":{"uri":"file:///edited.simf","version":)" +
-                                                     std::to_string(step + 2) + R"(},"contentChanges":[{"text":)" +
-                                                     json_string(text) + "}]}");
-      const std::string fresh = "file:///fresh" + std::to_string(step) + ".simf";
-      input += opened(fresh, text);
-      for (const char* method : kMethods) {
-        input += request(id, method, "file:///edited.simf") + request(id + 1, method, fresh);
-        pairs.emplace_back(id, id + 1);
-        id += 2;
-      }
-      input += notification("textDocument/didClose", R"({"textDocument":{"uri":")" + fresh + R"("}})");
-      steps.push_back({std::move(input), 0});
+      versions.push_back(std::move(text));
     }
-    RunOptions options;
-    options.settle_between_steps = true;
-    const RunResult run = run_server(steps, options);
-    const auto replies = results(run.frames);
-    for (const auto& [edited, fresh] : pairs) {
-      ASSERT_TRUE(replies.contains(edited) && replies.contains(fresh)) << name << ", request " << edited;
-      ASSERT_EQ(replies.at(edited), replies.at(fresh))
-          << name << ", " << kMethods[(edited - 1) / 2 % 2] << ", edit " << (edited - 1) / 4;
-    }
+    expect_same_as_from_scratch(capabilities, versions, name);
   }
 }
 
-TEST(WrittenAnswersTest, SameAsFromScratchAfterEveryEdit) {
-  expect_same_as_from_scratch(R"({"textDocument":{"documentSymbol":{"hierarchicalDocumentSymbolSupport":true}}})");
+const char* const kHierarchical = R"({"textDocument":{"documentSymbol":{"hierarchicalDocumentSymbolSupport":true}}})";
+
+// Edits of the comments between items, which change no line: typing, a run of line comments cut from the
+// doc comments after it, and joined again.
+TEST(WrittenAnswersTest, SameAsFromScratchAfterEditsBetweenItems) {
+  const std::string text =
+      "// one\n// two\nfn a() {\n    let x: u8 = 1; // trailing\n}\n\n// three\n/// doc of b\n/// more\n"
+      "fn b(p: u8) -> u8 {\n    // inside one\n    // inside two\n    p\n}\n/* block\n   comment */\n"
+      "const C: (u8,\n          u8) = (1, 2);\n";
+  std::vector<std::string> versions{text};
+  auto edit = [&](const std::string& from, const std::string& to) {
+    std::string next = versions.back();
+    next.replace(next.find(from), from.size(), to);
+    versions.push_back(std::move(next));
+  };
+  edit("// three", "// three x");
+  edit("// three x", "/* three */");  // the run no longer reaches the doc comments: they are one of their own
+  edit("/* three */", "// three");
+  edit("// inside one", "// inside 1");
+  edit("// two", "let");  // a stray keyword before the first item
+  edit("let", "// two");
+  edit("\n}\n/* block", "\n} /* block");
+  expect_same_as_from_scratch(kHierarchical, versions, "between items");
 }
 
-TEST(WrittenAnswersTest, SameAsFromScratchInUtf8WithMultilineTokens) {
-  expect_same_as_from_scratch(
+TEST(WrittenAnswersTest, SameAsFromScratchAfterRandomEdits) { expect_same_after_random_edits(kHierarchical); }
+
+TEST(WrittenAnswersTest, SameAsFromScratchAfterRandomEditsInUtf8WithMultilineTokensAndLineFolds) {
+  expect_same_after_random_edits(
       R"({"general":{"positionEncodings":["utf-8"]},"textDocument":{"documentSymbol":)"
-      R"({"hierarchicalDocumentSymbolSupport":true},"semanticTokens":{"multilineTokenSupport":true}}})");
+      R"({"hierarchicalDocumentSymbolSupport":true},"semanticTokens":{"multilineTokenSupport":true},)"
+      R"("foldingRange":{"lineFoldingOnly":true}}})");
 }
 
 }  // namespace
