@@ -56,6 +56,15 @@ class TokenWriter {
   }
 
   std::vector<lsp::UInteger> take() { return std::move(data_); }
+  const std::vector<lsp::UInteger>& entries() const { return data_; }
+  void clear() { data_.clear(); }
+
+  // Carries on as if `token` had been the last one added.
+  void resume_after(const syntax::SemanticToken& token) {
+    load(at_.lines().line_of(token.span.begin));
+    add(token);
+    data_.clear();
+  }
 
  private:
   void push(lsp::Position start, std::uint32_t length, const syntax::SemanticToken& token) {
@@ -91,35 +100,38 @@ class TokenWriter {
   std::uint32_t character_ = 0;
 };
 
-// The tokens of the whole document as written for one version, one part per token (five numbers). In the
-// relative encoding an edit changes the numbers of the tokens it touches and of the one after them: the
-// text of the tokens before and after the numbers that differ is copied from the version before.
+// The tokens of the whole document as written for one version, one part per token (its entries: none,
+// one, or one per line it spans). In the relative encoding a token's entries depend on its own text, its
+// class and, for the first, on where the token before it starts: when the tokens were classified again only
+// between two stretches the classification copied (syntax::TokenReuse), the entries of those tokens are
+// copied, save the first one after the stretch written again.
 struct WrittenTokens final : document::Derived {
-  static constexpr std::size_t kWidth = 5;
-  std::vector<lsp::UInteger> data;
   lsp::ArrayParts parts;
 };
 
-WrittenTokens write_tokens(std::vector<lsp::UInteger> data, const WrittenTokens* before) {
+WrittenTokens write_tokens(const syntax::SemanticTokenSet& set, const Positions& at, bool multiline,
+                           const WrittenTokens* before) {
   WrittenTokens out;
-  out.data = std::move(data);
-  const std::size_t count = out.data.size() / WrittenTokens::kWidth;
-  std::size_t same_before = 0;
-  std::size_t same_after = 0;
-  if (before) {
-    const auto& old = before->data;
-    const std::size_t common = std::min(old.size(), out.data.size());
-    same_before = (std::mismatch(old.begin(), old.begin() + common, out.data.begin()).first - old.begin()) /
-                  WrittenTokens::kWidth;
-    const std::size_t rest = std::min(old.size(), out.data.size()) - same_before * WrittenTokens::kWidth;
-    same_after = (std::mismatch(old.rbegin(), old.rbegin() + rest, out.data.rbegin()).first - old.rbegin()) /
-                 WrittenTokens::kWidth;
-    out.parts.copy(before->parts, 0, same_before);
+  const auto& tokens = set.tokens;
+  const auto count = static_cast<std::uint32_t>(tokens.size());
+  TokenWriter writer(at, multiline, 0);
+  auto write = [&](std::uint32_t first, std::uint32_t end) {
+    for (std::uint32_t token = first; token < end; ++token) {
+      writer.add(tokens[token]);
+      out.parts.write(writer.entries());
+      writer.clear();
+    }
+  };
+  const auto& reuse = set.reuse;
+  if (!before || !reuse || reuse->old_after > before->parts.size() || reuse->kept > reuse->old_after) {
+    write(0, count);
+    return out;
   }
-  for (std::size_t token = same_before; token < count - same_after; ++token) {
-    out.parts.write(std::span(out.data).subspan(token * WrittenTokens::kWidth, WrittenTokens::kWidth));
-  }
-  if (same_after > 0) out.parts.copy(before->parts, before->parts.size() - same_after, before->parts.size());
+  out.parts.copy(before->parts, 0, reuse->kept);
+  if (reuse->kept > 0) writer.resume_after(tokens[reuse->kept - 1]);
+  const std::uint32_t written_end = std::min(count, reuse->new_after + 1);
+  write(reuse->kept, written_end);
+  if (written_end < count) out.parts.copy(before->parts, reuse->old_after + 1, before->parts.size());
   return out;
 }
 
@@ -132,11 +144,7 @@ asio::awaitable<lsp::Answer<lsp::Written<std::optional<lsp::SemanticTokens>>>> B
   document::Document* document = reader.find(params.textDocument.uri.href);
   if (!document) co_return lsp::written(std::optional<lsp::SemanticTokens>());
   const auto& written = document->derived<WrittenTokens>([&](const WrittenTokens* before) {
-    const Positions at = positions(*document);
-    const auto& tokens = document->semantic_tokens().tokens;
-    TokenWriter writer(at, options_.multiline_tokens, tokens.size());
-    for (const auto& token : tokens) writer.add(token);
-    return write_tokens(writer.take(), before);
+    return write_tokens(document->semantic_tokens(), positions(*document), options_.multiline_tokens, before);
   });
   co_return lsp::written_tokens(written.parts);
 }

@@ -29,18 +29,23 @@ class Walk {
     const std::uint32_t start = tokens_.starts[reuse.start];
     auto copied = before.tokens.begin();
     while (copied != before.tokens.end() && copied->span.begin < start) out_.push_back(*copied++);
+    TokenReuse same{.kept = static_cast<std::uint32_t>(out_.size())};
     const bool resumed = reuse.resume != UINT32_MAX;
     visit_root(reuse.start, resumed ? reuse.resume : tokens_.size());
     if (resumed) {
       const std::uint32_t old_resume = tokens_.starts[reuse.resume] - reuse.byte_shift;
       while (copied != before.tokens.end() && copied->span.begin < old_resume) ++copied;
-      for (; copied != before.tokens.end(); ++copied) {
-        out_.push_back({{copied->span.begin + reuse.byte_shift, copied->span.end + reuse.byte_shift},
-                        copied->type,
-                        copied->modifiers});
-      }
+    } else {
+      copied = before.tokens.end();
     }
-    return {std::move(out_), std::move(items)};
+    same.old_after = static_cast<std::uint32_t>(copied - before.tokens.begin());
+    same.new_after = static_cast<std::uint32_t>(out_.size());
+    for (; copied != before.tokens.end(); ++copied) {
+      out_.push_back({{copied->span.begin + reuse.byte_shift, copied->span.end + reuse.byte_shift},
+                      copied->type,
+                      copied->modifiers});
+    }
+    return {std::move(out_), std::move(items), same};
   }
 
  private:
@@ -50,7 +55,7 @@ class Walk {
     for (const Binding& item : scopes_.items()) items.emplace_back(item.name, static_cast<std::uint8_t>(item.kind));
     return items;
   }
-  SemanticTokenSet finish() { return {std::move(out_), item_names()}; }
+  SemanticTokenSet finish() { return {std::move(out_), item_names(), std::nullopt}; }
 
   // The root's own tokens and children in [first, end) (at the root no local is in scope).
   void visit_root(std::uint32_t first, std::uint32_t end) {

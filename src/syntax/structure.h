@@ -91,9 +91,18 @@ std::vector<SemanticToken> semantic_tokens(const Tree& tree);
 
 // The semantic tokens of a tree with what their names were classified against: the items' names (views of
 // the text) and kinds.
+// How the tokens of a set classified again relate to the set before: the first `kept` are the same, and from
+// `old_after` and `new_after` on they are the same again, moved.
+struct TokenReuse {
+  std::uint32_t kept = 0;
+  std::uint32_t old_after = 0;
+  std::uint32_t new_after = 0;
+};
+
 struct SemanticTokenSet {
   std::vector<SemanticToken> tokens;
   std::vector<std::pair<std::string_view, std::uint8_t>> items;
+  std::optional<TokenReuse> reuse;  // when made from a set before
 };
 SemanticTokenSet classify(const Tree& tree);
 // The same for a tree that reparse made from the one `before` was made of (which, with its text, must still
