@@ -672,7 +672,15 @@ Tree::Tree(std::string_view text, Tokens tokens, std::vector<Node> nodes, std::v
       nodes_(std::move(nodes)),
       problems_(std::move(problems)),
       problem_marks_(std::move(problem_marks)),
-      reuse_(reuse) {}
+      reuse_(reuse) {
+  const std::uint32_t root = this->root();
+  for (std::uint32_t child = root; child > 0;) {
+    --child;
+    root_children_.push_back(child);
+    child -= nodes_[child].size - 1;
+  }
+  std::reverse(root_children_.begin(), root_children_.end());
+}
 
 void Tree::children(std::uint32_t index, std::vector<std::uint32_t>& out) const {
   out.clear();
@@ -681,6 +689,10 @@ void Tree::children(std::uint32_t index, std::vector<std::uint32_t>& out) const 
 
 // Post-order: the last child sits right before its parent, and each earlier one `size` nodes before the next.
 void Tree::append_children(std::uint32_t index, std::vector<std::uint32_t>& out) const {
+  if (index == root()) {
+    out.insert(out.end(), root_children_.begin(), root_children_.end());
+    return;
+  }
   const std::size_t base = out.size();
   const std::uint32_t first = index + 1 - nodes_[index].size;
   for (std::uint32_t child = index; child > first;) {
@@ -694,7 +706,8 @@ void Tree::append_children(std::uint32_t index, std::vector<std::uint32_t>& out)
 std::size_t Tree::memory_bytes() const {
   return tokens_.starts.capacity() * sizeof(std::uint32_t) + tokens_.kinds.capacity() * sizeof(TokenKind) +
          tokens_.unterminated_comments.capacity() * sizeof(Span) + nodes_.capacity() * sizeof(Node) +
-         problems_.capacity() * sizeof(Problem) + problem_marks_.capacity() * sizeof(std::uint32_t);
+         problems_.capacity() * sizeof(Problem) +
+         (problem_marks_.capacity() + root_children_.capacity()) * sizeof(std::uint32_t);
 }
 
 ItemsParse parse_items_from(std::string_view text, const Tokens& tokens, std::uint32_t start, std::uint32_t tokens_hint,

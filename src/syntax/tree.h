@@ -134,6 +134,9 @@ class Tree {
   std::vector<Problem> problems_;
   std::vector<std::uint32_t> problem_marks_;
   std::optional<ItemReuse> reuse_;
+  // The root's children, found once: the walk from one to the next jumps across the whole node array, a
+  // cache miss a step in a large document, and most features start from them.
+  std::vector<std::uint32_t> root_children_;
 };
 
 // Keeps a view of the text: it must outlive the tree and stay put.
