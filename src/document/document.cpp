@@ -4,88 +4,122 @@ namespace tarnu::document {
 
 void Document::replace(std::string text, std::optional<int> version, std::uint64_t serial) {
   definitions_.reset();
-  // What was made of this text becomes the base; a text nothing was made of is simply dropped, and an
-  // older base still serves.
-  if (pieces_.lines || pieces_.tree) {
-    base_ = std::move(pieces_);
-    const char* viewed = text_.data();
-    base_text_ = std::move(text_);
-    // A short text lives inside the string object (no heap buffer to hand over), so the move copied it and
-    // the base views the old place: such a text is made again whole.
-    if (base_text_.data() != viewed) base_ = {};
+  auto next = std::make_unique<Version>(std::move(text));
+  // What was made of this text becomes the base; a text nothing was made of is simply dropped, and the
+  // versions before it still serve.
+  if (current_->pieces_.lines || current_->pieces_.tree) {
+    next->base_ = std::move(current_);
+  } else {
+    next->base_ = std::move(current_->base_);
   }
-  pieces_ = {};
-  text_ = std::move(text);
+  current_ = std::move(next);
+  // Cut the chain at its greatest length (one version for a large text), then drop what nothing needs.
+  const int keep = current_->text().size() > kLargeText ? 1 : kMaxChain;
+  Version* last = current_.get();
+  for (int depth = 0; depth < keep && last->base_; ++depth) last = last->base_.get();
+  last->base_.reset();
+  current_->prune();
   version_ = version;
   serial_ = serial;
-  release_base();
 }
 
-// The names and tokens of the base are made again from the base's tree, which stays as long as they do.
-void Document::release_base() {
-  if (base_.lines || base_.names || base_.tokens || !base_.derived.empty() || (base_.tree && !pieces_.tree)) return;
-  base_ = {};
-  std::string().swap(base_text_);
+const DefinitionIndex& Document::definitions() {
+  if (!definitions_) definitions_ = std::make_unique<DefinitionIndex>(current_->text());
+  return *definitions_;
 }
 
-// A piece made once per text: from the base's piece of the same kind when there is one (which is then used
-// up), else from scratch.
-template <class Piece, class Make, class Remake> const Piece& Document::made(std::unique_ptr<Piece>& piece,
-                                                                             std::unique_ptr<Piece>& before,
-                                                                             Make&& make, Remake&& remake) {
-  if (piece) return *piece;
-  if (before) {
-    piece = std::make_unique<Piece>(remake(*before));
-    before.reset();
-    release_base();
-  } else {
-    piece = std::make_unique<Piece>(make());
+bool Version::holds_pieces() const {
+  const bool own = pieces_.lines || pieces_.names || pieces_.tokens || !pieces_.derived.empty();
+  return own || (pieces_.tree && base_ && base_->holds_pieces());
+}
+
+// A version before this one is kept while it holds a piece that can still be made use of: its tree is what
+// the next one's is reparsed from, and what the names and tokens made from its own are made through.
+void Version::prune() {
+  if (!base_) return;
+  if (!pieces_.tree) {
+    // This version's tree is still to be made from the base's.
+    if (base_->pieces_.tree || base_->holds_pieces()) {
+      base_->prune();
+      return;
+    }
+  } else if (base_->holds_pieces()) {
+    base_->prune();
+    return;
   }
-  return *piece;
+  base_.reset();
 }
 
-const syntax::LineIndex& Document::lines() {
-  return made(
-      pieces_.lines, base_.lines, [&] { return syntax::LineIndex(text_); },
-      [&](const syntax::LineIndex& before) { return syntax::LineIndex(text_, before); });
-}
-
-const syntax::Tree& Document::tree() {
-  if (pieces_.tree) return *pieces_.tree;
-  // The base's tree is not used up: the names and tokens made of it are made again from it.
-  if (base_.tree) {
-    pieces_.tree = std::make_unique<syntax::Tree>(syntax::reparse(*base_.tree, text_));
-    release_base();
-  } else {
-    pieces_.tree = std::make_unique<syntax::Tree>(syntax::parse(text_));
+template <class Piece> bool Version::base_can_make(std::unique_ptr<Piece> Pieces::*slot) const {
+  for (const Version* version = base_.get(); version; version = version->base_.get()) {
+    if (version->pieces_.*slot) return true;
+    if (!version->pieces_.tree) return false;  // its own piece could only be made from scratch
   }
-  return *pieces_.tree;
+  return false;
 }
 
-const syntax::Names& Document::names() {
-  const syntax::Tree& current = tree();
-  return made(
-      pieces_.names, base_.names, [&] { return syntax::Names(current); },
-      [&](const syntax::Names& before) { return syntax::Names(current, before); });
+bool Version::base_can_derive(const void* key) const {
+  for (const Version* version = base_.get(); version; version = version->base_.get()) {
+    if (version->find_derived(key)) return true;
+    if (!version->pieces_.tree) return false;
+  }
+  return false;
 }
 
-const syntax::SemanticTokenSet& Document::semantic_tokens() {
-  const syntax::Tree& current = tree();
-  return made(
-      pieces_.tokens, base_.tokens, [&] { return syntax::classify(current); },
-      [&](const syntax::SemanticTokenSet& before) { return syntax::classify(current, before); });
-}
-
-Derived* Document::find(const Pieces& pieces, const void* key) {
-  for (const auto& [entry_key, piece] : pieces.derived) {
+Derived* Version::find_derived(const void* key) const {
+  for (const auto& [entry_key, piece] : pieces_.derived) {
     if (entry_key == key) return piece.get();
   }
   return nullptr;
 }
 
-const DefinitionIndex& Document::definitions() {
-  if (!definitions_) definitions_ = std::make_unique<DefinitionIndex>(text_);
-  return *definitions_;
+template <class Piece, class Make, class Remake>
+const Piece& Version::made(std::unique_ptr<Piece> Pieces::*slot, Make&& make, Remake&& remake) {
+  auto& piece = pieces_.*slot;
+  if (piece) return *piece;
+  if (base_can_make(slot)) {
+    // The base's piece, made through the versions before it if need be, is used up by this one.
+    Version& base = *base_;
+    const Piece& before = base.made(slot, make, remake);
+    piece = std::make_unique<Piece>(remake(*this, before));
+    (base.pieces_.*slot).reset();
+    prune();
+  } else {
+    piece = std::make_unique<Piece>(make(*this));
+  }
+  return *piece;
+}
+
+const syntax::LineIndex& Version::lines() {
+  return made(
+      &Pieces::lines, [](Version& version) { return syntax::LineIndex(version.text_); },
+      [](Version& version, const syntax::LineIndex& before) { return syntax::LineIndex(version.text_, before); });
+}
+
+const syntax::Tree& Version::tree() {
+  if (pieces_.tree) return *pieces_.tree;
+  // A base without its tree (it made only its line starts) could make it first: not worth a whole parse.
+  if (base_ && base_->pieces_.tree) {
+    pieces_.tree = std::make_unique<syntax::Tree>(syntax::reparse(*base_->pieces_.tree, text_));
+  } else {
+    pieces_.tree = std::make_unique<syntax::Tree>(syntax::parse(text_));
+  }
+  prune();
+  return *pieces_.tree;
+}
+
+const syntax::Names& Version::names() {
+  return made(
+      &Pieces::names, [](Version& version) { return syntax::Names(version.tree()); },
+      [](Version& version, const syntax::Names& before) { return syntax::Names(version.tree(), before); });
+}
+
+const syntax::SemanticTokenSet& Version::semantic_tokens() {
+  return made(
+      &Pieces::tokens, [](Version& version) { return syntax::classify(version.tree()); },
+      [](Version& version, const syntax::SemanticTokenSet& before) {
+        return syntax::classify(version.tree(), before);
+      });
 }
 
 }  // namespace tarnu::document

@@ -2,11 +2,13 @@
 // text is replaced, so that nothing is paid for a feature no request asked for, and nothing outlives the
 // text it was made from.
 //
-// What was made from one version is the base of the next: kept, with the text it views, from a replace
-// until the same pieces are made again, they are made only around what changed (see syntax::reparse).
+// What was made from one version is the base of the next: the pieces are made only around what changed
+// (see syntax::reparse). A version that made its tree but not some other piece passes on the pieces of the
+// version before it: a piece asked for after several versions is made through each of them in turn, as
+// long as the chain of versions is short (see Document::kMaxChain).
 //
 // Documents live on the connection's thread: the accessors build in place without a lock. They are not
-// const, since they may build; a Document never moves, since what they build holds views of its text.
+// const, since they may build; a Version never moves, since what it builds holds views of its text.
 #pragma once
 
 #include <algorithm>
@@ -32,20 +34,13 @@ class Derived {
   virtual ~Derived() = default;
 };
 
-class Document {
+class Version {
  public:
-  Document(std::string text, std::optional<int> version, std::uint64_t serial)
-      : text_(std::move(text)), version_(version), serial_(serial) {}
-  Document(const Document&) = delete;
-  Document& operator=(const Document&) = delete;
+  explicit Version(std::string text) : text_(std::move(text)) {}
+  Version(const Version&) = delete;
+  Version& operator=(const Version&) = delete;
 
   const std::string& text() const { return text_; }
-  std::optional<int> version() const { return version_; }
-  // Tells the texts stored under one URI apart: every store gives a new, larger one.
-  std::uint64_t serial() const { return serial_; }
-  // Starts a new version of the document: everything made from the old text goes with it.
-  void replace(std::string text, std::optional<int> version, std::uint64_t serial);
-
   // Where each line starts, for positions in either of the protocol's encodings.
   const syntax::LineIndex& lines();
   // The lossless syntax tree.
@@ -54,15 +49,13 @@ class Document {
   const syntax::Names& names();
   // The semantic tokens, classified by the scopes.
   const syntax::SemanticTokenSet& semantic_tokens();
-  // The first function and constant definition lines of each name, for hover pages.
-  const DefinitionIndex& definitions();
 
-  // The derived piece of type D: made on first use for this version, as make(before), where `before` is
-  // the piece of type D made for the base (the version this one's tree was reparsed from), or null.
+  // The derived piece of type D: made on first use, as make(*this, before), where `before` is the piece of
+  // type D of the version this one's tree was reparsed from (made first if need be), or null.
   template <class D, class Make> D& derived(Make&& make);
 
  private:
-  // The pieces made from one text that the next version can be made from.
+  friend class Document;
   struct Pieces {
     std::unique_ptr<syntax::LineIndex> lines;
     std::unique_ptr<syntax::Tree> tree;
@@ -72,35 +65,75 @@ class Document {
     std::vector<std::pair<const void*, std::unique_ptr<Derived>>> derived;
   };
   template <class D> static constexpr char derived_key = 0;
-  static Derived* find(const Pieces& pieces, const void* key);
-  // Drops the base once nothing is left to make from it.
-  void release_base();
+
+  // A piece in `slot`: this version's, else made from the base's (made first if need be), else from scratch.
   template <class Piece, class Make, class Remake>
-  const Piece& made(std::unique_ptr<Piece>& piece, std::unique_ptr<Piece>& before, Make&& make, Remake&& remake);
+  const Piece& made(std::unique_ptr<Piece> Pieces::*slot, Make&& make, Remake&& remake);
+  // Whether the base holds the piece in `slot` or can make it from the versions before it.
+  template <class Piece> bool base_can_make(std::unique_ptr<Piece> Pieces::*slot) const;
+  bool base_can_derive(const void* key) const;
+  Derived* find_derived(const void* key) const;
+  // Whether anything this version or those before it hold may still be made use of.
+  bool holds_pieces() const;
+  // Drops the versions before this one that nothing can be made from any more.
+  void prune();
 
   std::string text_;
-  std::optional<int> version_;
-  std::uint64_t serial_;
   Pieces pieces_;
-  std::unique_ptr<DefinitionIndex> definitions_;
-  std::string base_text_;
-  Pieces base_;
+  std::unique_ptr<Version> base_;
 };
 
-template <class D, class Make> D& Document::derived(Make&& make) {
+class Document {
+ public:
+  Document(std::string text, std::optional<int> version, std::uint64_t serial)
+      : current_(std::make_unique<Version>(std::move(text))), version_(version), serial_(serial) {}
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  const std::string& text() const { return current_->text(); }
+  std::optional<int> version() const { return version_; }
+  // Tells the texts stored under one URI apart: every store gives a new, larger one.
+  std::uint64_t serial() const { return serial_; }
+  // Starts a new version of the document: everything made from the old text goes with it.
+  void replace(std::string text, std::optional<int> version, std::uint64_t serial);
+
+  // The current version and what was made of it.
+  Version& current() { return *current_; }
+  const syntax::LineIndex& lines() { return current_->lines(); }
+  const syntax::Tree& tree() { return current_->tree(); }
+  const syntax::Names& names() { return current_->names(); }
+  const syntax::SemanticTokenSet& semantic_tokens() { return current_->semantic_tokens(); }
+  template <class D, class Make> D& derived(Make&& make) { return current_->derived<D>(std::forward<Make>(make)); }
+  // The first function and constant definition lines of each name, for hover pages.
+  const DefinitionIndex& definitions();
+
+  // How many versions before the current one may be kept for what they can make; a text larger than
+  // kLargeText keeps only one, to bound memory.
+  static constexpr int kMaxChain = 3;
+  static constexpr std::size_t kLargeText = 8 << 20;
+
+ private:
+  std::unique_ptr<Version> current_;
+  std::optional<int> version_;
+  std::uint64_t serial_;
+  std::unique_ptr<DefinitionIndex> definitions_;
+};
+
+template <class D, class Make> D& Version::derived(Make&& make) {
   const void* key = &derived_key<D>;
-  if (Derived* found = find(pieces_, key)) return static_cast<D&>(*found);
-  std::unique_ptr<Derived> before;
-  if (auto it =
-          std::find_if(base_.derived.begin(), base_.derived.end(), [&](auto& entry) { return entry.first == key; });
-      it != base_.derived.end()) {
-    before = std::move(it->second);
-    base_.derived.erase(it);
+  if (Derived* found = find_derived(key)) return static_cast<D&>(*found);
+  const D* before = nullptr;
+  if (base_can_derive(key)) {
+    tree();  // the base's tree is what this one's is reparsed from
+    before = &base_->derived<D>(make);
   }
-  auto piece = std::make_unique<D>(make(static_cast<const D*>(before.get())));
+  auto piece = std::make_unique<D>(make(*this, before));
   D& made = *piece;
   pieces_.derived.emplace_back(key, std::move(piece));
-  release_base();
+  if (before) {
+    std::erase_if(base_->pieces_.derived, [&](const auto& entry) { return entry.first == key; });
+    prune();
+  }
   return made;
 }
 

@@ -83,7 +83,8 @@ class Backend final : public lsp::LanguageServer {
   asio::awaitable<std::optional<lsp::Definition>> locate(const lsp::DocumentUri& uri, lsp::Position position,
                                                          bool links);
   bool offers(lsp::Feature feature) const { return options_.has(feature); }
-  Positions positions(document::Document& document) const { return {document.lines(), options_.encoding}; }
+  Positions positions(document::Document& document) const { return positions(document.current()); }
+  Positions positions(document::Version& version) const { return {version.lines(), options_.encoding}; }
 
   lsp::ClientHandle client_;
   lsp::ClientOptions options_;  // set once, by initialize

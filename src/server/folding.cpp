@@ -124,9 +124,8 @@ asio::awaitable<lsp::Answer<lsp::Written<std::optional<std::vector<lsp::FoldingR
   auto reader = co_await documents_.read();
   document::Document* document = reader.find(params.textDocument.uri.href);
   if (!document) co_return lsp::written(std::optional<std::vector<lsp::FoldingRange>>());
-  const Positions at = positions(*document);
-  const auto& folds = document->derived<WrittenFolds>([&](const WrittenFolds* before) {
-    return write_folds(document->tree(), at, options_.line_folding_only, before);
+  const auto& folds = document->derived<WrittenFolds>([&](document::Version& version, const WrittenFolds* before) {
+    return write_folds(version.tree(), positions(version), options_.line_folding_only, before);
   });
   co_return lsp::written_folds(folds.parts);
 }

@@ -143,8 +143,8 @@ asio::awaitable<lsp::Answer<lsp::Written<std::optional<lsp::SemanticTokens>>>> B
   auto reader = co_await documents_.read();
   document::Document* document = reader.find(params.textDocument.uri.href);
   if (!document) co_return lsp::written(std::optional<lsp::SemanticTokens>());
-  const auto& written = document->derived<WrittenTokens>([&](const WrittenTokens* before) {
-    return write_tokens(document->semantic_tokens(), positions(*document), options_.multiline_tokens, before);
+  const auto& written = document->derived<WrittenTokens>([&](document::Version& version, const WrittenTokens* before) {
+    return write_tokens(version.semantic_tokens(), positions(version), options_.multiline_tokens, before);
   });
   co_return lsp::written_tokens(written.parts);
 }

@@ -2,6 +2,7 @@
 // tree made from the old text, so that what is asked after a change sees the new text and not the old.
 #include "document/document_map.h"
 #include "syntax/dump.h"
+#include "syntax/verify.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,24 @@ TEST(DocumentTest, TreeFollowsEveryReplace) {
     EXPECT_EQ(syntax::dump(document.tree()), syntax::dump(syntax::parse(text))) << text;
     EXPECT_EQ(document.names().occurrences().size(), syntax::Names(syntax::parse(text)).occurrences().size());
     EXPECT_TRUE(document.semantic_tokens().tokens == syntax::semantic_tokens(syntax::parse(text))) << text;
+  }
+}
+
+// Names and tokens asked for once in several versions are made through the versions that made only a tree,
+// and a chain longer than a document keeps is cut without harm.
+TEST(DocumentTest, PiecesAreMadeThroughVersionsThatDidNotMakeThem) {
+  std::string text = "fn a(x: u8) -> u8 { x }\nfn b() { a(1) }\n";
+  Document document(text, 1, 1);
+  document.names();
+  document.semantic_tokens();
+  for (int version = 2; version < 12; ++version) {
+    text.insert(text.find("fn b"), "fn c" + std::to_string(version) + "() {}\n");
+    document.replace(text, version, version);
+    document.tree();
+    if (version % 4 != 0) continue;
+    const syntax::Tree fresh = syntax::parse(text);
+    EXPECT_EQ(syntax::difference(document.names(), syntax::Names(fresh)), "") << version;
+    EXPECT_TRUE(document.semantic_tokens().tokens == syntax::semantic_tokens(fresh)) << version;
   }
 }
 

@@ -53,10 +53,10 @@ std::map<int, std::string> results(const std::vector<std::string>& frames) {
   return out;
 }
 
-// Opens `versions[0]`, then changes it to each later version; after each change every method is asked of
-// the edited document and of one opened with the same text.
+// Opens `versions[0]`, then changes it to each later version; after each change every method (or, taking
+// turns, one of them) is asked of the edited document and of one opened with the same text.
 void expect_same_as_from_scratch(const std::string& capabilities, const std::vector<std::string>& versions,
-                                 const std::string& name) {
+                                 const std::string& name, bool in_turn = false) {
   std::vector<Step> steps;
   steps.push_back({frame(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"capabilities":)" + capabilities +
                          R"(,"initializationOptions":{"features":["symbols","folding","semanticTokens"]}}})"),
@@ -72,9 +72,11 @@ void expect_same_as_from_scratch(const std::string& capabilities, const std::vec
                                                    json_string(text) + "}]}");
     const std::string fresh = "file:///fresh" + std::to_string(version) + ".simf";
     input += opened(fresh, text);
-    for (const char* method : kMethods) {
-      input += request(id, method, "file:///edited.simf") + request(id + 1, method, fresh);
-      pairs.emplace_back(id, id + 1);
+    for (std::size_t m = 0; m < std::size(kMethods); ++m) {
+      if (!in_turn || m == version % std::size(kMethods)) {
+        input += request(id, kMethods[m], "file:///edited.simf") + request(id + 1, kMethods[m], fresh);
+        pairs.emplace_back(id, id + 1);
+      }
       id += 2;
     }
     input += notification("textDocument/didClose", R"({"textDocument":{"uri":")" + fresh + R"("}})");
@@ -93,7 +95,7 @@ void expect_same_as_from_scratch(const std::string& capabilities, const std::vec
 
 // Chains of random edits of the examples, each cut at character boundaries (a text that is not UTF-8 is not
 // a document).
-void expect_same_after_random_edits(const std::string& capabilities) {
+void expect_same_after_random_edits(const std::string& capabilities, bool in_turn = false) {
   const std::string pieces[] = {"x",          " ",         "\n",
                                 "}",          "{",         "(",
                                 ")",          ";",         "fn ",
@@ -117,7 +119,7 @@ void expect_same_after_random_edits(const std::string& capabilities) {
       text.replace(at, end - at, random() % 5 == 0 ? "" : pieces[random() % std::size(pieces)]);
       versions.push_back(std::move(text));
     }
-    expect_same_as_from_scratch(capabilities, versions, name);
+    expect_same_as_from_scratch(capabilities, versions, name, in_turn);
   }
 }
 
@@ -153,6 +155,12 @@ TEST(WrittenAnswersTest, SameAsFromScratchAfterRandomEditsInUtf8WithMultilineTok
       R"({"general":{"positionEncodings":["utf-8"]},"textDocument":{"documentSymbol":)"
       R"({"hierarchicalDocumentSymbolSupport":true},"semanticTokens":{"multilineTokenSupport":true},)"
       R"("foldingRange":{"lineFoldingOnly":true}}})");
+}
+
+// Each version is asked for one answer only: the next time an answer is asked for, it is made through the
+// versions that did not make it.
+TEST(WrittenAnswersTest, SameAsFromScratchWhenAnswersAreAskedInTurn) {
+  expect_same_after_random_edits(kHierarchical, true);
 }
 
 }  // namespace
