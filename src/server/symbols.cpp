@@ -108,12 +108,14 @@ asio::awaitable<lsp::Answer<lsp::Written<std::optional<lsp::DocumentSymbols>>>> 
   auto reader = co_await documents_.read();
   document::Document* document = reader.find(params.textDocument.uri.href);
   if (!document) co_return lsp::written(std::optional<lsp::DocumentSymbols>());
-  const Positions positions_of = positions(*document);
   if (options_.hierarchical_symbols) {
-    const auto& outline = document->derived<WrittenOutline>(
-        [&](const WrittenOutline* before) { return write_outline(document->tree(), positions_of, before); });
+    const auto& outline =
+        document->derived<WrittenOutline>([&](document::Version& version, const WrittenOutline* before) {
+          return write_outline(version.tree(), positions(version), before);
+        });
     co_return lsp::written_symbols(outline.parts);
   }
+  const Positions positions_of = positions(*document);
   ForwardPositions at(positions_of);
   std::vector<lsp::SymbolInformation> symbols;
   flatten(syntax::outline(document->tree()), params.textDocument.uri.href, at, nullptr, symbols);
