@@ -66,6 +66,21 @@ bool Version::base_can_derive(const void* key) const {
   return false;
 }
 
+Version* Version::earliest_reuse(const void* key, syntax::ItemReuse& reuse) {
+  const syntax::Tree& mine = tree();
+  if (!mine.reuse()) return nullptr;
+  reuse = *mine.reuse();
+  Version* at = base_.get();
+  while (at && !at->find_derived(key)) {
+    const syntax::Tree& middle = *at->pieces_.tree;  // base_can_derive saw it
+    Version* older = at->base_.get();
+    if (!older || !older->pieces_.tree || !middle.reuse()) return nullptr;
+    reuse = syntax::compose(reuse, mine, middle, *middle.reuse(), *older->pieces_.tree);
+    at = older;
+  }
+  return at;
+}
+
 Derived* Version::find_derived(const void* key) const {
   for (const auto& [entry_key, piece] : pieces_.derived) {
     if (entry_key == key) return piece.get();

@@ -34,6 +34,16 @@ class Derived {
   virtual ~Derived() = default;
 };
 
+class Version;
+
+// What a derived piece is made from: the piece of the same type of an earlier version, and how that
+// version's tree relates to this one's (through the versions between, when they made no such piece).
+template <class D> struct Earlier {
+  const D* piece = nullptr;
+  syntax::ItemReuse reuse;
+  bool adjacent = false;  // the earlier version is the one this version's tree was reparsed from
+};
+
 class Version {
  public:
   explicit Version(std::string text) : text_(std::move(text)) {}
@@ -50,8 +60,8 @@ class Version {
   // The semantic tokens, classified by the scopes.
   const syntax::SemanticTokenSet& semantic_tokens();
 
-  // The derived piece of type D: made on first use, as make(*this, before), where `before` is the piece of
-  // type D of the version this one's tree was reparsed from (made first if need be), or null.
+  // The derived piece of type D: made on first use, as make(*this, earlier), from the piece of type D of the
+  // latest version before this one that has one, if the trees between were all reparsed (see Earlier).
   template <class D, class Make> D& derived(Make&& make);
 
  private:
@@ -72,6 +82,9 @@ class Version {
   // Whether the base holds the piece in `slot` or can make it from the versions before it.
   template <class Piece> bool base_can_make(std::unique_ptr<Piece> Pieces::*slot) const;
   bool base_can_derive(const void* key) const;
+  // The version before this one that holds the derived piece `key`, with how its tree relates to this one's
+  // in `reuse`; null when a tree between them was parsed whole.
+  Version* earliest_reuse(const void* key, syntax::ItemReuse& reuse);
   Derived* find_derived(const void* key) const;
   // Whether anything this version or those before it hold may still be made use of.
   bool holds_pieces() const;
@@ -122,16 +135,17 @@ class Document {
 template <class D, class Make> D& Version::derived(Make&& make) {
   const void* key = &derived_key<D>;
   if (Derived* found = find_derived(key)) return static_cast<D&>(*found);
-  const D* before = nullptr;
-  if (base_can_derive(key)) {
-    tree();  // the base's tree is what this one's is reparsed from
-    before = &base_->derived<D>(make);
+  Earlier<D> earlier;
+  Version* holder = base_can_derive(key) ? earliest_reuse(key, earlier.reuse) : nullptr;
+  if (holder) {
+    earlier.piece = static_cast<const D*>(holder->find_derived(key));
+    earlier.adjacent = holder == base_.get();
   }
-  auto piece = std::make_unique<D>(make(*this, before));
+  auto piece = std::make_unique<D>(make(*this, earlier));
   D& made = *piece;
   pieces_.derived.emplace_back(key, std::move(piece));
-  if (before) {
-    std::erase_if(base_->pieces_.derived, [&](const auto& entry) { return entry.first == key; });
+  if (holder) {
+    std::erase_if(holder->pieces_.derived, [&](const auto& entry) { return entry.first == key; });
     prune();
   }
   return made;

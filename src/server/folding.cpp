@@ -69,12 +69,12 @@ std::uint32_t reused_stretch(const syntax::ItemReuse& reuse, std::uint32_t index
 }
 
 WrittenFolds write_folds(const syntax::Tree& tree, const Positions& at, bool line_folding_only,
-                         const WrittenFolds* before) {
+                         const document::Earlier<WrittenFolds>& earlier) {
+  const WrittenFolds* before = earlier.piece;
   std::vector<std::uint32_t> children;
   tree.children(tree.root(), children);
-  const auto& reuse = tree.reuse();
   const syntax::Tokens& tokens = tree.tokens();
-  const bool reusing = before && reuse && tokens.unterminated_comments.empty();
+  const bool reusing = before && tokens.unterminated_comments.empty();
   WrittenFolds out;
   out.stretches.reserve(children.size() + 1);
   ForwardPositions starts(at);
@@ -84,9 +84,10 @@ WrittenFolds write_folds(const syntax::Tree& tree, const Positions& at, bool lin
     const std::uint32_t first_token = index == 0 ? 0 : tree.node(children[index - 1]).first_token;
     const std::uint32_t end_token = index < children.size() ? tree.node(children[index]).first_token : tokens.size();
     WrittenFolds::Stretch stretch{.start = starts.position(tokens.starts[first_token])};
-    const std::uint32_t old = reusing ? reused_stretch(*reuse, index, static_cast<std::uint32_t>(children.size()),
-                                                       static_cast<std::uint32_t>(before->stretches.size() - 1))
-                                      : WrittenFolds::kNone;
+    const std::uint32_t old = reusing
+                                  ? reused_stretch(earlier.reuse, index, static_cast<std::uint32_t>(children.size()),
+                                                   static_cast<std::uint32_t>(before->stretches.size() - 1))
+                                  : WrittenFolds::kNone;
     const bool continues_run =
         first_token < end_token && (tokens.kinds[first_token] == syntax::TokenKind::line_comment ||
                                     tokens.kinds[first_token] == syntax::TokenKind::doc_line_comment);
@@ -124,8 +125,8 @@ asio::awaitable<lsp::Answer<lsp::Written<std::optional<std::vector<lsp::FoldingR
   auto reader = co_await documents_.read();
   document::Document* document = reader.find(params.textDocument.uri.href);
   if (!document) co_return lsp::written(std::optional<std::vector<lsp::FoldingRange>>());
-  const auto& folds = document->derived<WrittenFolds>([&](document::Version& version, const WrittenFolds* before) {
-    return write_folds(version.tree(), positions(version), options_.line_folding_only, before);
+  const auto& folds = document->derived<WrittenFolds>([&](document::Version& version, const auto& earlier) {
+    return write_folds(version.tree(), positions(version), options_.line_folding_only, earlier);
   });
   co_return lsp::written_folds(folds.parts);
 }

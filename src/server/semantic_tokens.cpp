@@ -143,8 +143,10 @@ asio::awaitable<lsp::Answer<lsp::Written<std::optional<lsp::SemanticTokens>>>> B
   auto reader = co_await documents_.read();
   document::Document* document = reader.find(params.textDocument.uri.href);
   if (!document) co_return lsp::written(std::optional<lsp::SemanticTokens>());
-  const auto& written = document->derived<WrittenTokens>([&](document::Version& version, const WrittenTokens* before) {
-    return write_tokens(version.semantic_tokens(), positions(version), options_.multiline_tokens, before);
+  // The classification relates a version's tokens to those of the version just before it only.
+  const auto& written = document->derived<WrittenTokens>([&](document::Version& version, const auto& earlier) {
+    return write_tokens(version.semantic_tokens(), positions(version), options_.multiline_tokens,
+                        earlier.adjacent ? earlier.piece : nullptr);
   });
   co_return lsp::written_tokens(written.parts);
 }

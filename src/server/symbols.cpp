@@ -63,14 +63,15 @@ struct WrittenOutline final : document::Derived {
 };
 
 // The index in the tree the reparse began from of the root's child `index`, when it was kept or moved.
-std::optional<std::uint32_t> reused_item(const std::optional<syntax::ItemReuse>& reuse, std::uint32_t index) {
-  if (!reuse) return std::nullopt;
-  if (index < reuse->kept) return index;
-  if (index >= reuse->new_after) return index - reuse->new_after + reuse->old_after;
+std::optional<std::uint32_t> reused_item(const syntax::ItemReuse& reuse, std::uint32_t index) {
+  if (index < reuse.kept) return index;
+  if (index >= reuse.new_after) return index - reuse.new_after + reuse.old_after;
   return std::nullopt;
 }
 
-WrittenOutline write_outline(const syntax::Tree& tree, const Positions& positions, const WrittenOutline* before) {
+WrittenOutline write_outline(const syntax::Tree& tree, const Positions& positions,
+                             const document::Earlier<WrittenOutline>& earlier) {
+  const WrittenOutline* before = earlier.piece;
   WrittenOutline out;
   std::vector<std::uint32_t> children;
   tree.children(tree.root(), children);
@@ -79,7 +80,7 @@ WrittenOutline write_outline(const syntax::Tree& tree, const Positions& position
   for (std::uint32_t index = 0; index < children.size(); ++index) {
     const std::uint32_t item = children[index];
     WrittenOutline::Item written{.start = at.position(tree.span(item).begin)};
-    const auto old = before ? reused_item(tree.reuse(), index) : std::nullopt;
+    const auto old = before ? reused_item(earlier.reuse, index) : std::nullopt;
     if (old && *old < before->items.size() && before->items[*old].start == written.start) {
       if (const std::uint32_t part = before->items[*old].part; part != WrittenOutline::kNoPart) {
         written.part = static_cast<std::uint32_t>(out.parts.size());
@@ -109,10 +110,9 @@ asio::awaitable<lsp::Answer<lsp::Written<std::optional<lsp::DocumentSymbols>>>> 
   document::Document* document = reader.find(params.textDocument.uri.href);
   if (!document) co_return lsp::written(std::optional<lsp::DocumentSymbols>());
   if (options_.hierarchical_symbols) {
-    const auto& outline =
-        document->derived<WrittenOutline>([&](document::Version& version, const WrittenOutline* before) {
-          return write_outline(version.tree(), positions(version), before);
-        });
+    const auto& outline = document->derived<WrittenOutline>([&](document::Version& version, const auto& earlier) {
+      return write_outline(version.tree(), positions(version), earlier);
+    });
     co_return lsp::written_symbols(outline.parts);
   }
   const Positions positions_of = positions(*document);

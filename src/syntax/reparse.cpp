@@ -22,6 +22,28 @@ std::uint32_t lookahead_end(const Tokens& tokens, std::uint32_t end) {
 
 }  // namespace
 
+ItemReuse compose(const ItemReuse& newer, const Tree& newest, const Tree& middle, const ItemReuse& older,
+                  const Tree& oldest) {
+  const auto items = [](const Tree& tree) {
+    std::vector<std::uint32_t> children;
+    tree.children(tree.root(), children);
+    return static_cast<std::uint32_t>(children.size());
+  };
+  const std::uint32_t items_new = items(newest);
+  const std::uint32_t items_middle = items(middle);
+  const std::uint32_t same_after = std::min(items_new - newer.new_after, items_middle - older.new_after);
+  const auto tokens_after = [](const ItemReuse& reuse, const Tree& tree) {
+    return reuse.resume == UINT32_MAX ? 0 : tree.tokens().size() - reuse.resume;
+  };
+  const std::uint32_t tokens_same_after = std::min(tokens_after(newer, newest), tokens_after(older, middle));
+  return {.kept = std::min(newer.kept, older.kept),
+          .old_after = items(oldest) - same_after,
+          .new_after = items_new - same_after,
+          .byte_shift = newer.byte_shift + older.byte_shift,
+          .start = std::min(newer.start, older.start),
+          .resume = tokens_same_after == 0 ? UINT32_MAX : newest.tokens().size() - tokens_same_after};
+}
+
 Tree reparse(const Tree& old, std::string_view text) {
   // A comment left open runs to the end of the text and takes the items after it: parse it all.
   if (!old.tokens().unterminated_comments.empty()) return parse(text);

@@ -145,4 +145,9 @@ Tree parse(std::string_view text);
 // changed are parsed again, the others are copied. `old` and its text are only read during the call.
 Tree reparse(const Tree& old, std::string_view text);
 
+// How `newest` relates to `oldest`, through `middle`: `newer` relates `newest` to `middle`, `older` relates
+// `middle` to `oldest`. What both kept is kept, what both found again is found again.
+ItemReuse compose(const ItemReuse& newer, const Tree& newest, const Tree& middle, const ItemReuse& older,
+                  const Tree& oldest);
+
 }  // namespace tarnu::syntax
