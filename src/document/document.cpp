@@ -66,13 +66,19 @@ bool Version::base_can_derive(const void* key) const {
   return false;
 }
 
-Version* Version::earliest_reuse(const void* key, syntax::ItemReuse& reuse) {
+Version::Version(std::string text) : text_(std::move(text)) {
+  static std::uint64_t made = 0;  // versions live on the connection's thread, like their documents
+  number_ = ++made;
+}
+
+Version* Version::earliest_reuse(const std::function<bool(const Version&)>& holds, syntax::ItemReuse& reuse) {
   const syntax::Tree& mine = tree();
   if (!mine.reuse()) return nullptr;
   reuse = *mine.reuse();
   Version* at = base_.get();
-  while (at && !at->find_derived(key)) {
-    const syntax::Tree& middle = *at->pieces_.tree;  // base_can_derive saw it
+  while (at && !holds(*at)) {
+    if (!at->pieces_.tree) return nullptr;
+    const syntax::Tree& middle = *at->pieces_.tree;
     Version* older = at->base_.get();
     if (!older || !older->pieces_.tree || !middle.reuse()) return nullptr;
     reuse = syntax::compose(reuse, mine, middle, *middle.reuse(), *older->pieces_.tree);
@@ -129,12 +135,24 @@ const syntax::Names& Version::names() {
       [](Version& version, const syntax::Names& before) { return syntax::Names(version.tree(), before); });
 }
 
+// Classified in one step from the tokens of the last version that has them: each step copies all of them.
 const syntax::SemanticTokenSet& Version::semantic_tokens() {
-  return made(
-      &Pieces::tokens, [](Version& version) { return syntax::classify(version.tree()); },
-      [](Version& version, const syntax::SemanticTokenSet& before) {
-        return syntax::classify(version.tree(), before);
-      });
+  if (pieces_.tokens) return *pieces_.tokens;
+  syntax::ItemReuse reuse;
+  Version* holder =
+      base_can_make(&Pieces::tokens)
+          ? earliest_reuse([](const Version& version) { return version.pieces_.tokens != nullptr; }, reuse)
+          : nullptr;
+  if (holder) {
+    pieces_.tokens =
+        std::make_unique<syntax::SemanticTokenSet>(syntax::classify(tree(), *holder->pieces_.tokens, reuse));
+    tokens_made_from_ = holder->number_;
+    holder->pieces_.tokens.reset();
+    prune();
+  } else {
+    pieces_.tokens = std::make_unique<syntax::SemanticTokenSet>(syntax::classify(tree()));
+  }
+  return *pieces_.tokens;
 }
 
 }  // namespace tarnu::document

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,24 +42,29 @@ class Version;
 template <class D> struct Earlier {
   const D* piece = nullptr;
   syntax::ItemReuse reuse;
-  bool adjacent = false;  // the earlier version is the one this version's tree was reparsed from
+  std::uint64_t version = 0;  // the earlier version's number (Version::number)
 };
 
 class Version {
  public:
-  explicit Version(std::string text) : text_(std::move(text)) {}
+  explicit Version(std::string text);
   Version(const Version&) = delete;
   Version& operator=(const Version&) = delete;
 
   const std::string& text() const { return text_; }
+  // Tells versions apart for as long as the process runs.
+  std::uint64_t number() const { return number_; }
   // Where each line starts, for positions in either of the protocol's encodings.
   const syntax::LineIndex& lines();
   // The lossless syntax tree.
   const syntax::Tree& tree();
   // What every name of the tree stands for.
   const syntax::Names& names();
-  // The semantic tokens, classified by the scopes.
+  // The semantic tokens, classified by the scopes; made from those of the last version that has them, when
+  // the trees between were reparsed.
   const syntax::SemanticTokenSet& semantic_tokens();
+  // The number of the version the semantic tokens were made from, if they were.
+  std::optional<std::uint64_t> tokens_made_from() const { return tokens_made_from_; }
 
   // The derived piece of type D: made on first use, as make(*this, earlier), from the piece of type D of the
   // latest version before this one that has one, if the trees between were all reparsed (see Earlier).
@@ -82,9 +88,9 @@ class Version {
   // Whether the base holds the piece in `slot` or can make it from the versions before it.
   template <class Piece> bool base_can_make(std::unique_ptr<Piece> Pieces::*slot) const;
   bool base_can_derive(const void* key) const;
-  // The version before this one that holds the derived piece `key`, with how its tree relates to this one's
-  // in `reuse`; null when a tree between them was parsed whole.
-  Version* earliest_reuse(const void* key, syntax::ItemReuse& reuse);
+  // The latest version before this one that `holds` a piece, with how its tree relates to this one's in
+  // `reuse`; null when a tree between them was parsed whole.
+  Version* earliest_reuse(const std::function<bool(const Version&)>& holds, syntax::ItemReuse& reuse);
   Derived* find_derived(const void* key) const;
   // Whether anything this version or those before it hold may still be made use of.
   bool holds_pieces() const;
@@ -92,8 +98,10 @@ class Version {
   void prune();
 
   std::string text_;
+  std::uint64_t number_;
   Pieces pieces_;
   std::unique_ptr<Version> base_;
+  std::optional<std::uint64_t> tokens_made_from_;
 };
 
 class Document {
@@ -136,10 +144,13 @@ template <class D, class Make> D& Version::derived(Make&& make) {
   const void* key = &derived_key<D>;
   if (Derived* found = find_derived(key)) return static_cast<D&>(*found);
   Earlier<D> earlier;
-  Version* holder = base_can_derive(key) ? earliest_reuse(key, earlier.reuse) : nullptr;
+  Version* holder =
+      base_can_derive(key)
+          ? earliest_reuse([key](const Version& version) { return version.find_derived(key); }, earlier.reuse)
+          : nullptr;
   if (holder) {
     earlier.piece = static_cast<const D*>(holder->find_derived(key));
-    earlier.adjacent = holder == base_.get();
+    earlier.version = holder->number_;
   }
   auto piece = std::make_unique<D>(make(*this, earlier));
   D& made = *piece;

@@ -143,10 +143,12 @@ asio::awaitable<lsp::Answer<lsp::Written<std::optional<lsp::SemanticTokens>>>> B
   auto reader = co_await documents_.read();
   document::Document* document = reader.find(params.textDocument.uri.href);
   if (!document) co_return lsp::written(std::optional<lsp::SemanticTokens>());
-  // The classification relates a version's tokens to those of the version just before it only.
+  // The tokens' own reuse relates them to those of the version they were classified from: the written ones
+  // of that version only are spliced.
   const auto& written = document->derived<WrittenTokens>([&](document::Version& version, const auto& earlier) {
-    return write_tokens(version.semantic_tokens(), positions(version), options_.multiline_tokens,
-                        earlier.adjacent ? earlier.piece : nullptr);
+    const auto& tokens = version.semantic_tokens();
+    const bool same_origin = earlier.piece && version.tokens_made_from() == earlier.version;
+    return write_tokens(tokens, positions(version), options_.multiline_tokens, same_origin ? earlier.piece : nullptr);
   });
   co_return lsp::written_tokens(written.parts);
 }

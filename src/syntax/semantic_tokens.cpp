@@ -222,4 +222,8 @@ SemanticTokenSet classify(const Tree& tree, const SemanticTokenSet& before) {
   return Walk(tree).run(before, *tree.reuse());
 }
 
+SemanticTokenSet classify(const Tree& tree, const SemanticTokenSet& before, const ItemReuse& reuse) {
+  return Walk(tree).run(before, reuse);
+}
+
 }  // namespace tarnu::syntax

@@ -108,5 +108,7 @@ SemanticTokenSet classify(const Tree& tree);
 // The same for a tree that reparse made from the one `before` was made of (which, with its text, must still
 // be alive): the tokens of what was not parsed again are copied, moved, when the items are what they were.
 SemanticTokenSet classify(const Tree& tree, const SemanticTokenSet& before);
+// The same for a tree related to the one `before` was made of by `reuse` (over several versions, see compose).
+SemanticTokenSet classify(const Tree& tree, const SemanticTokenSet& before, const ItemReuse& reuse);
 
 }  // namespace tarnu::syntax

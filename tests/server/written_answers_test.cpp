@@ -23,12 +23,16 @@ std::string read_example(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The range of the tokens makes them without writing them all: the next full answer is written from them.
 const char* const kMethods[] = {"textDocument/documentSymbol", "textDocument/foldingRange",
-                                "textDocument/semanticTokens/full"};
+                                "textDocument/semanticTokens/full", "textDocument/semanticTokens/range"};
 
 std::string request(int id, const char* method, const std::string& uri) {
+  const std::string range = std::string(method).ends_with("range")
+                                ? R"(,"range":{"start":{"line":2,"character":0},"end":{"line":9,"character":0}})"
+                                : "";
   return frame(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" + method +
-               R"(","params":{"textDocument":{"uri":")" + uri + R"("}}})");
+               R"(","params":{"textDocument":{"uri":")" + uri + R"("})" + range + "}}");
 }
 
 std::string notification(const char* method, const std::string& params) {
@@ -73,7 +77,9 @@ void expect_same_as_from_scratch(const std::string& capabilities, const std::vec
     const std::string fresh = "file:///fresh" + std::to_string(version) + ".simf";
     input += opened(fresh, text);
     for (std::size_t m = 0; m < std::size(kMethods); ++m) {
-      if (!in_turn || m == version % std::size(kMethods)) {
+      // In turn: the outline, the folds and all tokens, with the range of tokens alongside the folds.
+      const std::size_t turn = version % 3;
+      if (!in_turn || m == turn || (m == 3 && turn == 1)) {
         input += request(id, kMethods[m], "file:///edited.simf") + request(id + 1, kMethods[m], fresh);
         pairs.emplace_back(id, id + 1);
       }
