@@ -35,9 +35,11 @@ asio::awaitable<bool> Outbound::notify_text(std::string_view method, std::string
 }
 
 asio::awaitable<void> Outbound::written() {
+  ++waiting_for_written_;
   while (!writer_done_ && !(writer_waiting_ && replies_.empty() && notifications_.empty())) {
     co_await written_wakeup_.wait();
   }
+  --waiting_for_written_;
 }
 
 class Connection {
@@ -225,8 +227,10 @@ asio::awaitable<void> Connection::write_loop() {
       continue;
     }
     if (!out.empty()) {
-      // Give work that is about to finish a few turns of the loop: its replies can share this write.
-      if ((in_progress_ > 0 || !work_.empty()) && idle_turns < 8) {
+      // Give work that is about to finish a few turns of the loop: its replies can share this write. Work that
+      // waits for this write to be done is not about to finish.
+      const bool finishing = in_progress_ > outbound_.waiting_for_written_ || !work_.empty();
+      if (finishing && idle_turns < 8) {
         ++idle_turns;
         co_await asio::post(executor_, asio::use_awaitable);
         continue;

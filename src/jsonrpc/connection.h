@@ -60,6 +60,7 @@ class Outbound {
   friend class Connection;
   bool writer_waiting_ = false;  // the writer has written all it had and waits for more
   bool writer_done_ = false;
+  std::size_t waiting_for_written_ = 0;  // work in progress that waits in written()
   support::Wakeup written_wakeup_;
   support::Signal writer_wakeup_;
   support::AsyncQueue<std::string> replies_;

@@ -73,7 +73,9 @@ void add_duplicates(const Tree& tree, const Names& names, std::vector<Finding>& 
     auto key() const { return std::tuple(kind, container, name, index); }
   };
   NameTable numbers;
+  numbers.reserve(declarations.size());
   std::vector<Definition> definitions;
+  definitions.reserve(declarations.size());
   for (std::uint32_t i = 0; i < declarations.size(); ++i) {
     const Declaration& d = declarations[i];
     const bool counted = d.kind == DeclarationKind::function || d.kind == DeclarationKind::type_alias ||

@@ -38,10 +38,24 @@ class NameTable {
 
   // The name's number, a new one (the count so far) when it is new.
   std::uint32_t add(std::string_view name) {
-    if (const std::uint32_t id = find(name); id != kNone) return id;
+    // Room first (one more than may be needed), so that one probe finds the name or where it goes.
     if ((count_ + 1) * 2 > slots_.size()) grow();
-    place({name, count_});
-    return count_++;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = NameHash{}(name)&mask;; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (slot.id == kNone) {
+        slot = {name, count_};
+        return count_++;
+      }
+      if (slot.name == name) return slot.id;
+    }
+  }
+
+  // Room for `names` names without growing.
+  void reserve(std::size_t names) {
+    std::size_t size = 64;
+    while (size < names * 2) size *= 2;
+    if (size > slots_.size()) grow(size);
   }
 
   std::uint32_t size() const { return count_; }
@@ -59,8 +73,8 @@ class NameTable {
     slots_[at] = slot;
   }
 
-  void grow() {
-    std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
+  void grow(std::size_t size = 0) {
+    std::vector<Slot> old(size != 0 ? size : slots_.empty() ? 64 : slots_.size() * 2);
     old.swap(slots_);
     for (const Slot& slot : old) {
       if (slot.id != kNone) place(slot);

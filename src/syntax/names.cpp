@@ -101,6 +101,7 @@ class Resolver {
   void collect_items() {
     std::vector<std::uint32_t> items;
     tree_.children(tree_.root(), items);
+    module_constants_.reserve(items.size());
     std::vector<std::uint32_t> parts;
     std::vector<std::uint32_t> members;
     for (const std::uint32_t item : items) {
@@ -143,16 +144,19 @@ class Resolver {
     }
     std::optional<Span> type;
     if (kind == NodeKind::constant || kind == NodeKind::type_alias) type = type_child(item);
-    bool first = false;
+    // The entry for the name, found once: an unordered_map's elements stay put as it grows, and nothing
+    // else resizes the item table before the entry is written.
+    std::uint32_t* first = nullptr;
     if (!in_module) {
-      first = entry(*table, key) == kNoDeclaration;
+      std::uint32_t& found = entry(*table, key);
+      if (found == kNoDeclaration) first = &found;
     } else if (kind == NodeKind::constant) {
-      first = module_constants_.try_emplace({module_name, key}, 0).second;
+      const auto [member, added] = module_constants_.try_emplace({module_name, key}, 0);
+      if (added) first = &member->second;
     }
     const Span visible = !first ? kNowhere : in_module ? module_body : kEverywhere;
     const std::uint32_t decl = add(declared, name, tree_.span(item), type, module, visible);
-    if (first && !in_module) entry(*table, key) = decl;
-    if (first && in_module) module_constants_[{module_name, key}] = decl;
+    if (first) *first = decl;
     item_declarations_.push_back({item, decl});
     return decl;
   }

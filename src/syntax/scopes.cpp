@@ -35,6 +35,9 @@ void collect_items(const Tree& tree, std::uint32_t parent, std::vector<Binding>&
 
 Scopes::Scopes(const Tree& tree) {
   collect_items(tree, tree.root(), items_);
+  names_.reserve(items_.size());
+  innermost_.reserve(items_.size());
+  item_of_.reserve(items_.size());
   // The first declaration of a name wins.
   for (std::size_t i = 0; i < items_.size(); ++i) {
     const std::uint32_t id = add_id(items_[i].name);
