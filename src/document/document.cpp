@@ -1,5 +1,7 @@
 #include "document/document.h"
 
+#include <atomic>
+
 namespace tarnu::document {
 
 void Document::replace(std::string text, std::optional<int> version, std::uint64_t serial) {
@@ -67,8 +69,9 @@ bool Version::base_can_derive(const void* key) const {
 }
 
 Version::Version(std::string text) : text_(std::move(text)) {
-  static std::uint64_t made = 0;  // versions live on the connection's thread, like their documents
-  number_ = ++made;
+  // Each connection's versions live on its thread; connections may run on several.
+  static std::atomic<std::uint64_t> made{0};
+  number_ = made.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 Version* Version::earliest_reuse(const std::function<bool(const Version&)>& holds, syntax::ItemReuse& reuse) {
