@@ -31,7 +31,7 @@ const DefinitionIndex& Document::definitions() {
 }
 
 bool Version::holds_pieces() const {
-  const bool own = pieces_.lines || pieces_.names || pieces_.tokens || !pieces_.derived.empty();
+  const bool own = pieces_.lines || pieces_.names || pieces_.tokens || pieces_.findings || !pieces_.derived.empty();
   return own || (pieces_.tree && base_ && base_->holds_pieces());
 }
 
@@ -156,6 +156,14 @@ const syntax::SemanticTokenSet& Version::semantic_tokens() {
     pieces_.tokens = std::make_unique<syntax::SemanticTokenSet>(syntax::classify(tree()));
   }
   return *pieces_.tokens;
+}
+
+const std::vector<syntax::Finding>& Version::findings() {
+  return made(
+      &Pieces::findings, [](Version& version) { return syntax::check(version.tree(), version.names()); },
+      [](Version& version, const std::vector<syntax::Finding>& before) {
+        return syntax::check(version.tree(), version.names(), before);
+      });
 }
 
 }  // namespace tarnu::document

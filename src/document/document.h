@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "document/definition_index.h"
+#include "syntax/checks.h"
 #include "syntax/line_index.h"
 #include "syntax/names.h"
 #include "syntax/structure.h"
@@ -63,6 +64,8 @@ class Version {
   // The semantic tokens, classified by the scopes; made from those of the last version that has them, when
   // the trees between were reparsed.
   const syntax::SemanticTokenSet& semantic_tokens();
+  // What the checks find in the text.
+  const std::vector<syntax::Finding>& findings();
   // The number of the version the semantic tokens were made from, if they were.
   std::optional<std::uint64_t> tokens_made_from() const { return tokens_made_from_; }
 
@@ -77,6 +80,7 @@ class Version {
     std::unique_ptr<syntax::Tree> tree;
     std::unique_ptr<syntax::Names> names;
     std::unique_ptr<syntax::SemanticTokenSet> tokens;
+    std::unique_ptr<std::vector<syntax::Finding>> findings;
     // Keyed by the address of derived_key<D>.
     std::vector<std::pair<const void*, std::unique_ptr<Derived>>> derived;
   };
@@ -124,6 +128,7 @@ class Document {
   const syntax::Tree& tree() { return current_->tree(); }
   const syntax::Names& names() { return current_->names(); }
   const syntax::SemanticTokenSet& semantic_tokens() { return current_->semantic_tokens(); }
+  const std::vector<syntax::Finding>& findings() { return current_->findings(); }
   template <class D, class Make> D& derived(Make&& make) { return current_->derived<D>(std::forward<Make>(make)); }
   // The first function and constant definition lines of each name, for hover pages.
   const DefinitionIndex& definitions();

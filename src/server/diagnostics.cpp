@@ -27,7 +27,7 @@ lsp::UInteger severity_of(syntax::CheckCode code) {
 }  // namespace
 
 std::vector<syntax::Finding> Backend::findings(document::Document& document) const {
-  auto found = syntax::check(document.tree(), document.names());
+  auto found = document.findings();
   const auto& ignored = options_.ignored_diagnostics;
   std::erase_if(found, [&](const syntax::Finding& finding) {
     return std::find(ignored.begin(), ignored.end(), diagnostic_code(finding.code)) != ignored.end();

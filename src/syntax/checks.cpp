@@ -63,7 +63,21 @@ void add_problems(const Tree& tree, std::vector<Finding>& out) {
 // Two definitions of one name at one level: functions, type aliases, top-level constants, the constants of
 // one module, the parameters of one function. The definitions are sorted by level and name (names numbered
 // in a NameTable), so that each later one finds the first of its run without a map node per definition.
-void add_duplicates(const Tree& tree, const Names& names, std::vector<Finding>& out) {
+// Which definitions add_duplicates compares: those known to the whole document (functions, type aliases,
+// top-level constants), or those of one container (the constants of a module, the parameters of a function)
+// whose name begins in [begin, end).
+struct Selection {
+  bool top_level = true;
+  bool contained = true;
+  std::uint32_t begin = 0;
+  std::uint32_t end = UINT32_MAX;
+};
+
+bool is_top_level(DeclarationKind kind) {
+  return kind == DeclarationKind::function || kind == DeclarationKind::type_alias || kind == DeclarationKind::constant;
+}
+
+void add_duplicates(const Tree& tree, const Names& names, std::vector<Finding>& out, Selection selection = {}) {
   const auto& declarations = names.declarations();
   struct Definition {
     DeclarationKind kind;
@@ -78,9 +92,10 @@ void add_duplicates(const Tree& tree, const Names& names, std::vector<Finding>& 
   definitions.reserve(declarations.size());
   for (std::uint32_t i = 0; i < declarations.size(); ++i) {
     const Declaration& d = declarations[i];
-    const bool counted = d.kind == DeclarationKind::function || d.kind == DeclarationKind::type_alias ||
-                         d.kind == DeclarationKind::constant || d.kind == DeclarationKind::module_constant ||
-                         d.kind == DeclarationKind::parameter;
+    const bool contained = d.kind == DeclarationKind::module_constant || d.kind == DeclarationKind::parameter;
+    const bool counted = is_top_level(d.kind) ? selection.top_level
+                                              : contained && selection.contained && d.name.begin >= selection.begin &&
+                                                    d.name.begin < selection.end;
     if (counted) definitions.push_back({d.kind, d.container, numbers.add(tree.span_text(d.name)), i});
   }
   std::sort(definitions.begin(), definitions.end(),
@@ -138,11 +153,13 @@ std::optional<Span> agreed_type(const Tree& tree, const std::vector<Span>& uses,
 }
 
 // `M::X` in an expression where the document has `mod M` but no X in it.
-void add_undeclared(const Tree& tree, const Names& names, std::vector<Finding>& out) {
+void add_undeclared(const Tree& tree, const Names& names, std::vector<Finding>& out, std::uint32_t first_node = 0,
+                    std::uint32_t end_node = UINT32_MAX) {
   const Tokens& tokens = tree.tokens();
   const std::size_t first = out.size();
   std::map<std::pair<std::string_view, std::string_view>, std::vector<Span>> uses;  // whole paths
-  for (std::uint32_t i = 0; i < tree.nodes().size(); ++i) {
+  end_node = std::min<std::uint32_t>(end_node, static_cast<std::uint32_t>(tree.nodes().size()));
+  for (std::uint32_t i = first_node; i < end_node; ++i) {
     const Node& node = tree.node(i);
     if (node.kind != NodeKind::path) continue;
     std::uint32_t segments[2];
@@ -197,6 +214,11 @@ void add_unused(const Tree& tree, const Names& names, std::vector<Finding>& out)
   }
 }
 
+void in_document_order(std::vector<Finding>& out) {
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Finding& a, const Finding& b) { return a.span.begin < b.span.begin; });
+}
+
 }  // namespace
 
 std::vector<Finding> check(const Tree& tree, const Names& names) {
@@ -205,8 +227,54 @@ std::vector<Finding> check(const Tree& tree, const Names& names) {
   add_duplicates(tree, names, out);
   add_undeclared(tree, names, out);
   add_unused(tree, names, out);
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Finding& a, const Finding& b) { return a.span.begin < b.span.begin; });
+  in_document_order(out);
+  return out;
+}
+
+// Problems and unused names cost little to find again. Definitions known to the whole document are compared
+// again; those inside one item, and the module constants used but not declared, only in the items parsed
+// again: the others are what they were, moved. With the same items and no missing constant before, a missing
+// constant can only be used in the items parsed again, so that its every use is among them (its fix looks at
+// them all; the parameters it is passed to are looked up in the whole document).
+std::vector<Finding> check(const Tree& tree, const Names& names, const std::vector<Finding>& before) {
+  const auto& reuse = tree.reuse();
+  const bool undeclared_before = std::any_of(before.begin(), before.end(), [](const Finding& finding) {
+    return finding.code == CheckCode::undeclared_module_constant;
+  });
+  if (!reuse || !names.items_as_before() || undeclared_before) return check(tree, names);
+  std::vector<std::uint32_t> children;
+  tree.children(tree.root(), children);
+  const auto size = static_cast<std::uint32_t>(tree.text().size());
+  const std::uint32_t begin = reuse->kept < children.size() ? tree.span(children[reuse->kept]).begin : size;
+  const std::uint32_t end = reuse->new_after < children.size() ? tree.span(children[reuse->new_after]).begin : size;
+  const std::uint32_t old_end = end - reuse->byte_shift;  // modulo 2^32, as the shift
+
+  std::vector<Finding> out;
+  add_problems(tree, out);
+  add_duplicates(tree, names, out, {.top_level = true, .contained = false});
+  add_duplicates(tree, names, out, {.top_level = false, .contained = true, .begin = begin, .end = end});
+  for (const Finding& finding : before) {
+    if (finding.code != CheckCode::duplicate_definition) continue;
+    const bool kept = finding.span.begin < begin;
+    if (!kept && finding.span.begin < old_end) continue;
+    Finding moved = finding;
+    if (!kept) {
+      moved.span = {finding.span.begin + reuse->byte_shift, finding.span.end + reuse->byte_shift};
+      moved.related = Span{finding.related->begin + reuse->byte_shift, finding.related->end + reuse->byte_shift};
+    }
+    const auto declaration = names.at(moved.span.begin);
+    if (declaration && !is_top_level(names.declarations()[*declaration].kind)) out.push_back(std::move(moved));
+  }
+  std::uint32_t first_node = 0;
+  std::uint32_t end_node = 0;
+  if (reuse->kept < reuse->new_after) {
+    const std::uint32_t last = children[reuse->new_after - 1];
+    first_node = children[reuse->kept] + 1 - tree.node(children[reuse->kept]).size;
+    end_node = last + 1;
+  }
+  add_undeclared(tree, names, out, first_node, end_node);
+  add_unused(tree, names, out);
+  in_document_order(out);
   return out;
 }
 

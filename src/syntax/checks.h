@@ -39,5 +39,8 @@ struct Finding {
 // document has `mod witness` but no `X` in it; unused: a parameter, `let` binding or match binder never used
 // (names starting with `_` excepted), span the name. In document order.
 std::vector<Finding> check(const Tree& tree, const Names& names);
+// The same for a tree that reparse made from the one whose findings are `before`, with names made from that
+// tree's names.
+std::vector<Finding> check(const Tree& tree, const Names& names, const std::vector<Finding>& before);
 
 }  // namespace tarnu::syntax

@@ -63,6 +63,7 @@ class Resolver {
     names_.item_count_ = static_cast<std::uint32_t>(names_.declarations_.size());
     const std::optional<ItemReuse>& reuse = tree_.reuse();
     if (reuse && same_items(before)) {
+      names_.items_as_before_ = true;
       walk_reusing(before, *reuse);
     } else {
       walk();

@@ -86,6 +86,9 @@ class Names {
   // A function's parameters in order (a second one of the same name included), for signatures and hints.
   std::vector<std::uint32_t> parameters_of(std::uint32_t function) const;
 
+  // Made from names before, whose items declared what these declare: every name outside the items parsed
+  // again stands for what it stood for there.
+  bool items_as_before() const { return items_as_before_; }
   const Tree& tree() const { return *tree_; }
 
  private:
@@ -110,6 +113,7 @@ class Names {
   // The items' declarations come first, the others (locals) follow in the order of the walk; for each child
   // of the root, where its declarations and occurrences end.
   std::uint32_t item_count_ = 0;
+  bool items_as_before_ = false;
   struct ItemMark {
     std::uint32_t declarations_end;
     std::uint32_t occurrences_end;

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "syntax/checks.h"
 #include "syntax/line_index.h"
 #include "syntax/names.h"
 #include "syntax/structure.h"
@@ -96,8 +97,43 @@ INSTANTIATE_TEST_SUITE_P(Edits, ReparseEditTest,
                                          Edit{"mod witness {", 13, ""},  // a module's brace removed
                                          Edit{"fn main() {", 0, kContract}));  // the whole text pasted in
 
-// The names are resolved and the semantic tokens classified again only in the items parsed again, the line
-// starts found again only around the edit, and all come out the same as when made from scratch.
+std::string described(const std::vector<Finding>& findings) {
+  std::string out;
+  auto span = [](const std::optional<Span>& span) {
+    return span ? std::to_string(span->begin) + "-" + std::to_string(span->end) : std::string("none");
+  };
+  for (const Finding& f : findings) {
+    out += std::to_string(static_cast<int>(f.code)) + " " + span(f.span) + " " + f.message + " | " + span(f.related) +
+           " " + f.related_message + " | " + span(f.suggested_type) + "\n";
+  }
+  return out;
+}
+
+// Findings made again only in the items parsed again: a definition doubled inside an item or across items,
+// and a module constant used but not declared, passed to a parameter declared elsewhere.
+TEST(ReparseTest, ChecksAfterEditsAreTheChecksOfTheWholeText) {
+  const std::string text = kContract + "fn g(p: u8) { let y: u8 = p; }\nfn h() { g(0); }\n";
+  const Edit edits[] = {
+      {"fn g(p: u8)", 11, "fn g(p: u8, p: u8)"},         // a parameter defined twice
+      {"    const SIG", 0, "    const SIG: u8 = 2;\n"},  // a module constant defined twice
+      {"g(0)", 4, "g(witness::NONE)"},                   // a missing module constant
+      {"fn h() {", 8, "fn h() { let q: u8 = 1;"},        // a new unused name
+      {"fn add(", 7, "fn main("},                        // a function defined twice, across items
+  };
+  for (const Edit& edit : edits) {
+    const Tree tree = parse(text);
+    const Names names(tree);
+    const std::vector<Finding> findings = check(tree, names);
+    const std::string next = edited(text, text.find(edit.anchor), edit.erase, edit.insert);
+    const Tree next_tree = reparse(tree, next);
+    const Names next_names(next_tree, names);
+    EXPECT_EQ(described(check(next_tree, next_names, findings)), described(check(next_tree, Names(next_tree))))
+        << edit.insert;
+  }
+}
+
+// The names are resolved, the semantic tokens classified and the checks made again only in the items parsed
+// again, the line starts found again only around the edit, and all come out the same as when made from scratch.
 TEST(ReparseTest, RandomEditsOnTheExamples) {
   // Chained: each reparse starts from the tree the last one made, so that a fault would carry on.
   const std::string pieces[] = {"x",  " ",   "\n",         "}",    "{",        "(",       ")",         ";",
@@ -112,6 +148,7 @@ TEST(ReparseTest, RandomEditsOnTheExamples) {
     auto names = std::make_unique<Names>(*tree);
     auto tokens = std::make_unique<SemanticTokenSet>(classify(*tree));
     auto lines = std::make_unique<LineIndex>(*text);
+    std::vector<Finding> findings = check(*tree, *names);
     for (int step = 0; step < 300; ++step) {
       const std::size_t at = random() % (text->size() + 1);
       const std::size_t erase = std::min<std::size_t>(random() % 4 == 0 ? random() % 12 : 0, text->size() - at);
@@ -121,6 +158,9 @@ TEST(ReparseTest, RandomEditsOnTheExamples) {
       ASSERT_EQ(difference(*next_tree, parse(*next)), "") << name << ", edit " << step;
       auto next_names = std::make_unique<Names>(*next_tree, *names);
       ASSERT_EQ(difference(*next_names, Names(*next_tree)), "") << name << ", edit " << step;
+      auto next_findings = check(*next_tree, *next_names, findings);
+      ASSERT_EQ(described(next_findings), described(check(*next_tree, *next_names))) << name << ", edit " << step;
+      findings = std::move(next_findings);
       names = std::move(next_names);
       auto next_tokens = std::make_unique<SemanticTokenSet>(classify(*next_tree, *tokens));
       ASSERT_TRUE(next_tokens->tokens == semantic_tokens(*next_tree)) << name << ", edit " << step;
