@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tarnu::syntax {
@@ -83,6 +84,71 @@ class NameTable {
 
   std::vector<Slot> slots_;  // a power of two in size, at most half full
   std::uint32_t count_ = 0;
+};
+
+// The values of pairs of names (a module's name and a constant's), in an open-addressing table that is
+// never erased from: one array, no node to allocate per entry.
+class NamePairTable {
+ public:
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+  // The value of the pair, or kNone.
+  std::uint32_t find(std::string_view first, std::string_view second) const {
+    if (slots_.empty()) return kNone;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash(first, second) & mask;; at = (at + 1) & mask) {
+      const Slot& slot = slots_[at];
+      if (slot.value == kNone || (slot.first == first && slot.second == second)) return slot.value;
+    }
+  }
+
+  // The value of the pair, set to `value` first when the pair is new; whether it was new. The value
+  // reference stays good until the next insert.
+  std::pair<std::uint32_t*, bool> insert(std::string_view first, std::string_view second, std::uint32_t value) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash(first, second) & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (slot.value == kNone) {
+        slot = {first, second, value};
+        ++count_;
+        return {&slot.value, true};
+      }
+      if (slot.first == first && slot.second == second) return {&slot.value, false};
+    }
+  }
+
+  void reserve(std::size_t pairs) {
+    std::size_t size = 64;
+    while (size < pairs * 2) size *= 2;
+    if (size > slots_.size()) grow(size);
+  }
+
+ private:
+  struct Slot {
+    std::string_view first;
+    std::string_view second;
+    std::uint32_t value = kNone;
+  };
+
+  static std::size_t hash(std::string_view first, std::string_view second) {
+    return NameHash{}(first)*31 + NameHash{}(second);
+  }
+
+  void grow(std::size_t size = 0) {
+    std::vector<Slot> old(size != 0 ? size : slots_.empty() ? 64 : slots_.size() * 2);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.value == kNone) continue;
+      std::size_t at = hash(slot.first, slot.second) & mask;
+      while (slots_[at].value != kNone) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;  // a power of two in size, at most half full
+  std::size_t count_ = 0;
 };
 
 }  // namespace tarnu::syntax

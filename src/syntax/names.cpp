@@ -16,18 +16,6 @@ namespace {
 constexpr Span kEverywhere{0, UINT32_MAX};
 constexpr Span kNowhere{1, 0};
 
-struct NameKey {
-  std::string_view module;
-  std::string_view name;
-  friend bool operator==(const NameKey&, const NameKey&) = default;
-};
-struct NameKeyHash {
-  std::size_t operator()(const NameKey& key) const {
-    const NameHash hash;
-    return hash(key.module) * 31 + hash(key.name);
-  }
-};
-
 enum class PatternRole : std::uint8_t { none, let, arm };
 
 struct Frame {
@@ -145,15 +133,16 @@ class Resolver {
     }
     std::optional<Span> type;
     if (kind == NodeKind::constant || kind == NodeKind::type_alias) type = type_child(item);
-    // The entry for the name, found once: an unordered_map's elements stay put as it grows, and nothing
-    // else resizes the item table before the entry is written.
+    // The entry for the name, found once: nothing else grows the item table or the module constants before
+    // the entry is written.
     std::uint32_t* first = nullptr;
     if (!in_module) {
       std::uint32_t& found = entry(*table, key);
       if (found == kNoDeclaration) first = &found;
     } else if (kind == NodeKind::constant) {
-      const auto [member, added] = module_constants_.try_emplace({module_name, key}, 0);
-      if (added) first = &member->second;
+      // Written below, before any other insert.
+      const auto [member, added] = module_constants_.insert(module_name, key, 0);
+      if (added) first = member;
     }
     const Span visible = !first ? kNowhere : in_module ? module_body : kEverywhere;
     const std::uint32_t decl = add(declared, name, tree_.span(item), type, module, visible);
@@ -392,8 +381,8 @@ class Resolver {
       if (const std::uint32_t found = find(modules_, module); found != kNoDeclaration) {
         occur(tokens_.span(segments[0]), found, false);
       }
-      const auto member = module_constants_.find({module, text(segments[1])});
-      if (member != module_constants_.end()) occur(tokens_.span(segments[1]), member->second, false);
+      const std::uint32_t member = module_constants_.find(module, text(segments[1]));
+      if (member != NamePairTable::kNone) occur(tokens_.span(segments[1]), member, false);
       return;
     }
     const std::string_view name = text(segments[0]);
@@ -422,8 +411,8 @@ class Resolver {
       return locals_[innermost_[id]].decl;
     }
     if (module_ != kNoDeclaration) {
-      const auto member = module_constants_.find({module_name_, name});
-      if (member != module_constants_.end()) return member->second;
+      const std::uint32_t member = module_constants_.find(module_name_, name);
+      if (member != NamePairTable::kNone) return member;
     }
     const std::uint32_t constant = find(constants_, name);
     return constant != kNoDeclaration ? constant : find(functions_, name);
@@ -552,7 +541,7 @@ class Resolver {
   Names& names_;
   NameTable item_names_;
   std::vector<std::uint32_t> functions_, constants_, aliases_, modules_;
-  std::unordered_map<NameKey, std::uint32_t, NameKeyHash> module_constants_;
+  NamePairTable module_constants_;
   struct ItemDeclaration {
     std::uint32_t item;  // the node
     std::uint32_t decl;
