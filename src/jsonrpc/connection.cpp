@@ -69,7 +69,8 @@ class Connection {
   asio::awaitable<void> perform(asio::awaitable<std::optional<Reply>> task);
   void finished_one();
   asio::awaitable<void> deliver(std::string reply);
-  asio::awaitable<void> flush(std::string& out);
+  // Writes `out`, then `after`, and empties `out`.
+  asio::awaitable<void> flush(std::string& out, std::string_view after = {});
 
   ByteSource& source_;
   ByteSink& sink_;
@@ -197,6 +198,7 @@ asio::awaitable<void> Connection::deliver(std::string reply) {
 asio::awaitable<void> Connection::write_loop() {
   // Everything that is ready leaves in one write; only a burst larger than this is split.
   constexpr std::size_t batch_bytes = 256 * 1024;
+  constexpr std::size_t direct_bytes = 64 * 1024;
   auto& replies = outbound_.replies_;
   auto& notifications = outbound_.notifications_;
   std::string out;
@@ -218,9 +220,16 @@ asio::awaitable<void> Connection::write_loop() {
       idle_turns = 0;
       reply_first = !reply_first;
       if (!output_broken_) {
+        // A large message is written where it lies, after what gathered before it and its header.
+        const bool large = message->size() >= direct_bytes;
+        if (large && !out.empty()) co_await flush(out);
         out += "Content-Length: ";
         out += std::to_string(message->size());
         out += "\r\n\r\n";
+        if (large) {
+          co_await flush(out, *message);
+          continue;
+        }
         out += *message;
         if (out.size() >= batch_bytes) co_await flush(out);
       }
@@ -247,12 +256,16 @@ asio::awaitable<void> Connection::write_loop() {
   }
 }
 
-asio::awaitable<void> Connection::flush(std::string& out) {
+asio::awaitable<void> Connection::flush(std::string& out, std::string_view after) {
   // While a write waits for the editor to read, replies are handed over one by one, so that work waits
   // for the writer, and the reader for the work: the editor's pace is the server's.
   outbound_.replies_.set_capacity(0);
   try {
-    co_await sink_.write_all(out);
+    if (after.empty()) {
+      co_await sink_.write_all(out);
+    } else {
+      co_await sink_.write_two(out, after);
+    }
   } catch (const std::system_error&) {
     // The editor no longer reads what we write; finish quietly, without waiting for more input.
     output_broken_ = true;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <asio/posix/stream_descriptor.hpp>
 #include <asio/redirect_error.hpp>
@@ -185,6 +186,30 @@ asio::awaitable<void> FdSink::write_all(std::span<const char> bytes) {
     if (!would_block(errno)) fail(errno, "write");
     co_await waiter_->wait(asio::posix::descriptor_base::wait_write);
   }
+}
+
+// One writev(2) for both while the descriptor takes them; what a partial write leaves goes as usual.
+asio::awaitable<void> FdSink::write_two(std::span<const char> first, std::span<const char> second) {
+  if (!settled_ || !waiter_) {
+    co_await write_all(first);
+    co_await write_all(second);
+    co_return;
+  }
+  std::size_t done = 0;
+  while (done < first.size()) {
+    iovec parts[2] = {{const_cast<char*>(first.data()) + done, first.size() - done},
+                      {const_cast<char*>(second.data()), second.size()}};
+    ssize_t n = ::writev(waiter_->fd(), parts, 2);
+    if (n >= 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (!would_block(errno)) fail(errno, "write");
+    co_await waiter_->wait(asio::posix::descriptor_base::wait_write);
+  }
+  done -= first.size();
+  if (done < second.size()) co_await write_all(second.subspan(done));
 }
 
 }  // namespace tarnu::jsonrpc

@@ -29,6 +29,11 @@ class ByteSink {
   virtual ~ByteSink() = default;
   // Writes all of `bytes`. Throws std::system_error, for instance when the reading end has gone.
   virtual asio::awaitable<void> write_all(std::span<const char> bytes) = 0;
+  // Writes all of `first`, then all of `second`: a large message after its header, neither copied.
+  virtual asio::awaitable<void> write_two(std::span<const char> first, std::span<const char> second) {
+    co_await write_all(first);
+    co_await write_all(second);
+  }
 };
 
 class ReadinessWaiter;
@@ -67,6 +72,7 @@ class FdSink final : public ByteSink {
   FdSink(int fd, support::BlockingPool& pool);
   ~FdSink() override;
   asio::awaitable<void> write_all(std::span<const char> bytes) override;
+  asio::awaitable<void> write_two(std::span<const char> first, std::span<const char> second) override;
 
  private:
   int fd_;

@@ -108,6 +108,36 @@ TEST(Connection, RepliesOverPipesAndEndsAtEndOfInput) {
   close(out[0]);
 }
 
+// A large reply is written where it lies, after its header, between the small ones.
+TEST(Connection, LargeRepliesArriveWholeAndInOrderOverPipes) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  const std::string large(1536 * 1024, 'b');  // more than the pipe holds, enlarged as it is
+  const std::string input = call(1, "echo") + call(2, large) + call(3, "echo") + call(4, large);
+  std::thread editor([&] {
+    ASSERT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(in[1]);
+  });
+  std::string output;
+  std::thread reader([&] {
+    char buffer[65536];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
+  });
+  EXPECT_TRUE(run_over_descriptors(in[0], out[1]));
+  editor.join();
+  close(out[1]);
+  reader.join();
+  std::string expected;
+  for (int i = 1; i <= 4; ++i) {
+    const std::string& method = i % 2 == 0 ? large : std::string("echo");
+    expected += frame(R"({"jsonrpc":"2.0","result":")" + method + R"(","id":)" + std::to_string(i) + "}");
+  }
+  EXPECT_EQ(output, expected);
+  close(in[0]);
+  close(out[0]);
+}
+
 TEST(Connection, AClosedOutputEndsTheConnectionQuietly) {
   int in[2], out[2];
   ASSERT_EQ(pipe(in), 0);
