@@ -175,31 +175,29 @@ asio::awaitable<void> FdSink::write_all(std::span<const char> bytes) {
     if (result.count < 0) fail(result.error, "write");
     co_return;
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(waiter_->fd(), bytes.data() + done, bytes.size() - done);
-    if (n >= 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (errno == EINTR) continue;
-    if (!would_block(errno)) fail(errno, "write");
-    co_await waiter_->wait(asio::posix::descriptor_base::wait_write);
-  }
+  co_await write_ready(bytes, {});
 }
 
-// One writev(2) for both while the descriptor takes them; what a partial write leaves goes as usual.
 asio::awaitable<void> FdSink::write_two(std::span<const char> first, std::span<const char> second) {
   if (!settled_ || !waiter_) {
     co_await write_all(first);
     co_await write_all(second);
     co_return;
   }
+  co_await write_ready(first, second);
+}
+
+// Both, in order, with writev(2) as the descriptor takes them, waiting for room while it has none.
+asio::awaitable<void> FdSink::write_ready(std::span<const char> first, std::span<const char> second) {
+  const std::size_t total = first.size() + second.size();
   std::size_t done = 0;
-  while (done < first.size()) {
-    iovec parts[2] = {{const_cast<char*>(first.data()) + done, first.size() - done},
-                      {const_cast<char*>(second.data()), second.size()}};
-    ssize_t n = ::writev(waiter_->fd(), parts, 2);
+  while (done < total) {
+    iovec parts[2];
+    int count = 0;
+    if (done < first.size()) parts[count++] = {const_cast<char*>(first.data()) + done, first.size() - done};
+    const std::size_t into_second = done > first.size() ? done - first.size() : 0;
+    parts[count++] = {const_cast<char*>(second.data()) + into_second, second.size() - into_second};
+    ssize_t n = ::writev(waiter_->fd(), parts, count);
     if (n >= 0) {
       done += static_cast<std::size_t>(n);
       continue;
@@ -208,8 +206,6 @@ asio::awaitable<void> FdSink::write_two(std::span<const char> first, std::span<c
     if (!would_block(errno)) fail(errno, "write");
     co_await waiter_->wait(asio::posix::descriptor_base::wait_write);
   }
-  done -= first.size();
-  if (done < second.size()) co_await write_all(second.subspan(done));
 }
 
 }  // namespace tarnu::jsonrpc

@@ -75,6 +75,7 @@ class FdSink final : public ByteSink {
   asio::awaitable<void> write_two(std::span<const char> first, std::span<const char> second) override;
 
  private:
+  asio::awaitable<void> write_ready(std::span<const char> first, std::span<const char> second);
   int fd_;
   support::BlockingPool& pool_;
   std::unique_ptr<ReadinessWaiter> waiter_;
