@@ -33,11 +33,12 @@ void collect_items(const Tree& tree, std::uint32_t parent, std::vector<Binding>&
 
 }  // namespace
 
-Scopes::Scopes(const Tree& tree) {
-  collect_items(tree, tree.root(), items_);
-  names_.reserve(items_.size());
-  innermost_.reserve(items_.size());
-  item_of_.reserve(items_.size());
+Scopes::Scopes(const Tree& tree) { collect_items(tree, tree.root(), items_); }
+
+void Scopes::index_items() {
+  if (items_indexed_) return;
+  items_indexed_ = true;
+  names_.reserve(items_.size() + locals_.size());
   // The first declaration of a name wins.
   for (std::size_t i = 0; i < items_.size(); ++i) {
     const std::uint32_t id = add_id(items_[i].name);
@@ -69,14 +70,16 @@ void Scopes::leave() {
   }
 }
 
-const Binding* Scopes::find(std::string_view name) const {
+const Binding* Scopes::find(std::string_view name) {
+  index_items();
   const std::uint32_t id = names_.find(name);
   if (id == NameTable::kNone) return nullptr;
   if (innermost_[id] != kNone) return &locals_[innermost_[id]].binding;
   return item_of_[id] == kNone ? nullptr : &items_[item_of_[id]];
 }
 
-const Binding* Scopes::find_item(std::string_view name) const {
+const Binding* Scopes::find_item(std::string_view name) {
+  index_items();
   const std::uint32_t id = names_.find(name);
   return id == NameTable::kNone || item_of_[id] == kNone ? nullptr : &items_[item_of_[id]];
 }

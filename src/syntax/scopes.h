@@ -35,8 +35,8 @@ class Scopes {
   const std::vector<Binding>& items() const { return items_; }
 
   // The innermost local of that name, else the item; nullptr when nothing is called so.
-  const Binding* find(std::string_view name) const;
-  const Binding* find_item(std::string_view name) const;
+  const Binding* find(std::string_view name);
+  const Binding* find_item(std::string_view name);
 
  private:
   std::vector<Binding> items_;  // in document order
@@ -51,12 +51,16 @@ class Scopes {
 
   // Adds the name to `names_`, with room for it in the arrays indexed by its number.
   std::uint32_t add_id(std::string_view name);
+  // Numbers the items' names, on the first lookup: a walk over comments and white space (an edit of a
+  // comment) looks nothing up.
+  void index_items();
 
   NameTable names_;
   std::vector<Local> locals_;
   std::vector<std::size_t> innermost_;  // by name number; kNone when no local of that name is in scope
   std::vector<std::size_t> item_of_;    // by name number: the first item of that name, or kNone
   std::vector<std::size_t> marks_;
+  bool items_indexed_ = false;
 };
 
 }  // namespace tarnu::syntax
