@@ -75,7 +75,8 @@ class Backend final : public lsp::LanguageServer {
                                                                     lsp::Position position);
 
  private:
-  std::vector<syntax::Finding> findings(document::Document& document) const;
+  // The document's findings that the client did not ask to leave out.
+  std::vector<const syntax::Finding*> findings(document::Document& document) const;
   std::vector<lsp::Diagnostic> diagnose(document::Document& document, const lsp::DocumentUri& uri) const;
   asio::awaitable<void> publish_diagnostics(std::string uri, std::uint64_t serial);
   asio::awaitable<void> clear_diagnostics(std::string uri);

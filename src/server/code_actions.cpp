@@ -92,12 +92,13 @@ asio::awaitable<lsp::Answer<std::optional<std::vector<lsp::CodeAction>>>> Backen
   for (const auto& diagnostic : params.context.diagnostics) {
     const auto* code = diagnostic.code ? std::get_if<std::string>(&*diagnostic.code) : nullptr;
     if (!code) continue;
-    const auto finding = std::find_if(found.begin(), found.end(), [&](const syntax::Finding& f) {
-      const auto range = at.range(f.span);
-      return *code == diagnostic_code(f.code) && range.start == diagnostic.range.start &&
+    const auto match = std::find_if(found.begin(), found.end(), [&](const syntax::Finding* f) {
+      const auto range = at.range(f->span);
+      return *code == diagnostic_code(f->code) && range.start == diagnostic.range.start &&
              range.end == diagnostic.range.end;
     });
-    if (finding == found.end()) continue;
+    if (match == found.end()) continue;
+    const syntax::Finding* finding = *match;
     std::optional<Insertion> insertion;
     std::string title;
     const std::string_view name = text.substr(finding->span.begin, finding->span.end - finding->span.begin);
@@ -123,7 +124,8 @@ asio::awaitable<lsp::Answer<std::optional<std::vector<lsp::CodeAction>>>> Backen
         break;
       default: break;
     }
-    if (!insertion || !removes(text, *insertion, finding->code, count_of(found, finding->code))) continue;
+    if (!insertion || !removes(text, *insertion, finding->code, count_of(document->findings(), finding->code)))
+      continue;
     const lsp::Position where = at.position(insertion->offset);
     lsp::WorkspaceEdit edit;
     edit.changes.emplace();

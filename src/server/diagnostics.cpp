@@ -26,28 +26,31 @@ lsp::UInteger severity_of(syntax::CheckCode code) {
 
 }  // namespace
 
-std::vector<syntax::Finding> Backend::findings(document::Document& document) const {
-  auto found = document.findings();
+std::vector<const syntax::Finding*> Backend::findings(document::Document& document) const {
+  std::vector<const syntax::Finding*> found;
   const auto& ignored = options_.ignored_diagnostics;
-  std::erase_if(found, [&](const syntax::Finding& finding) {
-    return std::find(ignored.begin(), ignored.end(), diagnostic_code(finding.code)) != ignored.end();
-  });
+  for (const auto& finding : document.findings()) {
+    if (std::find(ignored.begin(), ignored.end(), diagnostic_code(finding.code)) == ignored.end()) {
+      found.push_back(&finding);
+    }
+  }
   return found;
 }
 
 std::vector<lsp::Diagnostic> Backend::diagnose(document::Document& document, const lsp::DocumentUri& uri) const {
   const Positions at = positions(document);
   std::vector<lsp::Diagnostic> diagnostics;
-  for (auto& finding : findings(document)) {
-    lsp::Diagnostic diagnostic{.range = at.range(finding.span),
-                               .severity = severity_of(finding.code),
-                               .code = std::string(diagnostic_code(finding.code)),
+  for (const syntax::Finding* finding : findings(document)) {
+    lsp::Diagnostic diagnostic{.range = at.range(finding->span),
+                               .severity = severity_of(finding->code),
+                               .code = std::string(diagnostic_code(finding->code)),
                                .source = "tarnu",
-                               .message = std::move(finding.message)};
-    if (finding.code == syntax::CheckCode::unused) diagnostic.tags = std::vector<lsp::DiagnosticTag>{lsp::kUnnecessary};
-    if (finding.related) {
+                               .message = finding->message};
+    if (finding->code == syntax::CheckCode::unused)
+      diagnostic.tags = std::vector<lsp::DiagnosticTag>{lsp::kUnnecessary};
+    if (finding->related) {
       diagnostic.relatedInformation = std::vector<lsp::DiagnosticRelatedInformation>{
-          {lsp::Location{uri, at.range(*finding.related)}, std::move(finding.related_message)}};
+          {lsp::Location{uri, at.range(*finding->related)}, finding->related_message}};
     }
     diagnostics.push_back(std::move(diagnostic));
   }
