@@ -52,18 +52,10 @@ void Version::prune() {
   base_.reset();
 }
 
-template <class Piece> bool Version::base_can_make(std::unique_ptr<Piece> Pieces::*slot) const {
+bool Version::base_can(const Holds& holds) const {
   for (const Version* version = base_.get(); version; version = version->base_.get()) {
-    if (version->pieces_.*slot) return true;
+    if (holds(*version)) return true;
     if (!version->pieces_.tree) return false;  // its own piece could only be made from scratch
-  }
-  return false;
-}
-
-bool Version::base_can_derive(const void* key) const {
-  for (const Version* version = base_.get(); version; version = version->base_.get()) {
-    if (version->find_derived(key)) return true;
-    if (!version->pieces_.tree) return false;
   }
   return false;
 }
@@ -74,7 +66,8 @@ Version::Version(std::string text) : text_(std::move(text)) {
   number_ = made.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-Version* Version::earliest_reuse(const std::function<bool(const Version&)>& holds, syntax::ItemReuse& reuse) {
+Version* Version::latest_holder(const Holds& holds, syntax::ItemReuse& reuse) {
+  if (!base_can(holds)) return nullptr;
   const syntax::Tree& mine = tree();
   if (!mine.reuse()) return nullptr;
   reuse = *mine.reuse();
@@ -101,7 +94,7 @@ template <class Piece, class Make, class Remake>
 const Piece& Version::made(std::unique_ptr<Piece> Pieces::*slot, Make&& make, Remake&& remake) {
   auto& piece = pieces_.*slot;
   if (piece) return *piece;
-  if (base_can_make(slot)) {
+  if (base_can([slot](const Version& version) { return version.pieces_.*slot != nullptr; })) {
     // The base's piece, made through the versions before it if need be, is used up by this one.
     Version& base = *base_;
     const Piece& before = base.made(slot, make, remake);
@@ -122,7 +115,7 @@ const syntax::LineIndex& Version::lines() {
 
 const syntax::Tree& Version::tree() {
   if (pieces_.tree) return *pieces_.tree;
-  // A base without its tree (it made only its line starts) could make it first: not worth a whole parse.
+  // From the base's tree when it has one: a base that made only its line starts is not parsed for this.
   if (base_ && base_->pieces_.tree) {
     pieces_.tree = std::make_unique<syntax::Tree>(syntax::reparse(*base_->pieces_.tree, text_));
   } else {
@@ -142,10 +135,7 @@ const syntax::Names& Version::names() {
 const syntax::SemanticTokenSet& Version::semantic_tokens() {
   if (pieces_.tokens) return *pieces_.tokens;
   syntax::ItemReuse reuse;
-  Version* holder =
-      base_can_make(&Pieces::tokens)
-          ? earliest_reuse([](const Version& version) { return version.pieces_.tokens != nullptr; }, reuse)
-          : nullptr;
+  Version* holder = latest_holder([](const Version& version) { return version.pieces_.tokens != nullptr; }, reuse);
   if (holder) {
     pieces_.tokens =
         std::make_unique<syntax::SemanticTokenSet>(syntax::classify(tree(), *holder->pieces_.tokens, reuse));

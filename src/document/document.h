@@ -89,12 +89,13 @@ class Version {
   // A piece in `slot`: this version's, else made from the base's (made first if need be), else from scratch.
   template <class Piece, class Make, class Remake>
   const Piece& made(std::unique_ptr<Piece> Pieces::*slot, Make&& make, Remake&& remake);
-  // Whether the base holds the piece in `slot` or can make it from the versions before it.
-  template <class Piece> bool base_can_make(std::unique_ptr<Piece> Pieces::*slot) const;
-  bool base_can_derive(const void* key) const;
+  using Holds = std::function<bool(const Version&)>;
+  // Whether a version before this one `holds` a piece, the versions between it and this one each with its
+  // tree (from which the piece can be made again).
+  bool base_can(const Holds& holds) const;
   // The latest version before this one that `holds` a piece, with how its tree relates to this one's in
-  // `reuse`; null when a tree between them was parsed whole.
-  Version* earliest_reuse(const std::function<bool(const Version&)>& holds, syntax::ItemReuse& reuse);
+  // `reuse`; null when there is none, or a tree between them was parsed whole.
+  Version* latest_holder(const Holds& holds, syntax::ItemReuse& reuse);
   Derived* find_derived(const void* key) const;
   // Whether anything this version or those before it hold may still be made use of.
   bool holds_pieces() const;
@@ -150,9 +151,7 @@ template <class D, class Make> D& Version::derived(Make&& make) {
   if (Derived* found = find_derived(key)) return static_cast<D&>(*found);
   Earlier<D> earlier;
   Version* holder =
-      base_can_derive(key)
-          ? earliest_reuse([key](const Version& version) { return version.find_derived(key); }, earlier.reuse)
-          : nullptr;
+      latest_holder([key](const Version& version) { return version.find_derived(key) != nullptr; }, earlier.reuse);
   if (holder) {
     earlier.piece = static_cast<const D*>(holder->find_derived(key));
     earlier.version = holder->number_;

@@ -179,12 +179,12 @@ asio::awaitable<void> FdSink::write_all(std::span<const char> bytes) {
 }
 
 asio::awaitable<void> FdSink::write_two(std::span<const char> first, std::span<const char> second) {
+  // Before the first write the kind of descriptor is not settled yet; a pool-served one writes each in turn.
   if (!settled_ || !waiter_) {
-    co_await write_all(first);
-    co_await write_all(second);
-    co_return;
+    co_await ByteSink::write_two(first, second);
+  } else {
+    co_await write_ready(first, second);
   }
-  co_await write_ready(first, second);
 }
 
 // Both, in order, with writev(2) as the descriptor takes them, waiting for room while it has none.

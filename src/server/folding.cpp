@@ -71,8 +71,7 @@ std::uint32_t reused_stretch(const syntax::ItemReuse& reuse, std::uint32_t index
 WrittenFolds write_folds(const syntax::Tree& tree, const Positions& at, bool line_folding_only,
                          const document::Earlier<WrittenFolds>& earlier) {
   const WrittenFolds* before = earlier.piece;
-  std::vector<std::uint32_t> children;
-  tree.children(tree.root(), children);
+  const auto& children = tree.root_children();
   const syntax::Tokens& tokens = tree.tokens();
   const bool reusing = before && tokens.unterminated_comments.empty();
   WrittenFolds out;

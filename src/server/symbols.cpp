@@ -73,8 +73,7 @@ WrittenOutline write_outline(const syntax::Tree& tree, const Positions& position
                              const document::Earlier<WrittenOutline>& earlier) {
   const WrittenOutline* before = earlier.piece;
   WrittenOutline out;
-  std::vector<std::uint32_t> children;
-  tree.children(tree.root(), children);
+  const auto& children = tree.root_children();
   out.items.reserve(children.size());
   ForwardPositions at(positions);
   for (std::uint32_t index = 0; index < children.size(); ++index) {

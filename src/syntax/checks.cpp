@@ -242,8 +242,7 @@ std::vector<Finding> check(const Tree& tree, const Names& names, const std::vect
     return finding.code == CheckCode::undeclared_module_constant;
   });
   if (!reuse || !names.items_as_before() || undeclared_before) return check(tree, names);
-  std::vector<std::uint32_t> children;
-  tree.children(tree.root(), children);
+  const auto& children = tree.root_children();
   const auto size = static_cast<std::uint32_t>(tree.text().size());
   const std::uint32_t begin = reuse->kept < children.size() ? tree.span(children[reuse->kept]).begin : size;
   const std::uint32_t end = reuse->new_after < children.size() ? tree.span(children[reuse->new_after]).begin : size;

@@ -88,8 +88,7 @@ class Resolver {
 
   // Items: top-level ones are known everywhere, a module's constants inside it and through its name.
   void collect_items() {
-    std::vector<std::uint32_t> items;
-    tree_.children(tree_.root(), items);
+    const auto& items = tree_.root_children();
     module_constants_.reserve(items.size());
     std::vector<std::uint32_t> parts;
     std::vector<std::uint32_t> members;

@@ -24,11 +24,7 @@ std::uint32_t lookahead_end(const Tokens& tokens, std::uint32_t end) {
 
 ItemReuse compose(const ItemReuse& newer, const Tree& newest, const Tree& middle, const ItemReuse& older,
                   const Tree& oldest) {
-  const auto items = [](const Tree& tree) {
-    std::vector<std::uint32_t> children;
-    tree.children(tree.root(), children);
-    return static_cast<std::uint32_t>(children.size());
-  };
+  const auto items = [](const Tree& tree) { return static_cast<std::uint32_t>(tree.root_children().size()); };
   const std::uint32_t items_new = items(newest);
   const std::uint32_t items_middle = items(middle);
   const std::uint32_t same_after = std::min(items_new - newer.new_after, items_middle - older.new_after);

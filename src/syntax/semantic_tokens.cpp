@@ -59,8 +59,7 @@ class Walk {
 
   // The root's own tokens and children in [first, end) (at the root no local is in scope).
   void visit_root(std::uint32_t first, std::uint32_t end) {
-    std::vector<std::uint32_t> items;
-    tree_.children(tree_.root(), items);
+    const auto& items = tree_.root_children();
     const Node root = tree_.node(tree_.root());
     std::size_t next = 0;
     while (next < items.size() && tree_.node(items[next]).first_token < first) ++next;

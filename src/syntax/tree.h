@@ -119,6 +119,8 @@ class Tree {
   }
   std::string_view span_text(Span span) const { return text_.substr(span.begin, span.end - span.begin); }
 
+  // The root's children (the items of the file and what lies between them), in document order.
+  const std::vector<std::uint32_t>& root_children() const { return root_children_; }
   // The children of a node, in document order, in `out` (cleared first).
   void children(std::uint32_t index, std::vector<std::uint32_t>& out) const;
   // The same appended to `out`, for walks that keep every level's children on one stack.
