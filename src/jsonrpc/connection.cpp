@@ -1,7 +1,9 @@
 #include "jsonrpc/connection.h"
 
 #include <exception>
+#include <span>
 #include <system_error>
+#include <vector>
 
 #include <asio/bind_cancellation_slot.hpp>
 #include <asio/co_spawn.hpp>
@@ -27,11 +29,11 @@ Outbound::Outbound(std::size_t notification_capacity)
 
 // Not a coroutine: the text is written before this returns, so the arguments need not outlive the wait.
 asio::awaitable<bool> Outbound::notify(std::string_view method, const json& params) {
-  return notifications_.push(encode_notification(method, params));
+  return notifications_.push(MessageText{encode_notification(method, params)});
 }
 
 asio::awaitable<bool> Outbound::notify_text(std::string_view method, std::string_view params) {
-  return notifications_.push(encode_notification_text(method, params));
+  return notifications_.push(MessageText{encode_notification_text(method, params)});
 }
 
 asio::awaitable<void> Outbound::written() {
@@ -68,9 +70,9 @@ class Connection {
   void start(WorkItem item);
   asio::awaitable<void> perform(asio::awaitable<std::optional<Reply>> task);
   void finished_one();
-  asio::awaitable<void> deliver(std::string reply);
-  // Writes `out`, then `after`, and empties `out`.
-  asio::awaitable<void> flush(std::string& out, std::string_view after = {});
+  asio::awaitable<void> deliver(MessageText reply);
+  // Writes `out`, then the parts of `after`, and empties `out`.
+  asio::awaitable<void> flush(std::string& out, const MessageText* after = nullptr);
 
   ByteSource& source_;
   ByteSink& sink_;
@@ -131,7 +133,10 @@ asio::awaitable<void> Connection::read_loop() {
     }
     frames.commit(count);
   }
-  if (failure) co_await outbound_.replies_.push(encode_error(Id{nullptr}, *failure));
+  if (failure) {
+    MessageText reply{encode_error(Id{nullptr}, *failure)};
+    co_await outbound_.replies_.push(std::move(reply));
+  }
   work_.close(false);  // what is queued still runs
 }
 
@@ -175,9 +180,9 @@ void Connection::start(WorkItem item) {
 // Runs a work item and hands its reply over as soon as it is made, within the same turn of the loop: a
 // completion handler would be one turn later.
 asio::awaitable<void> Connection::perform(asio::awaitable<std::optional<Reply>> task) {
-  std::optional<std::string> text;
+  std::optional<MessageText> text;
   try {
-    if (auto reply = co_await std::move(task)) text = encode_reply(*reply);
+    if (auto reply = co_await std::move(task)) text = reply_text(std::move(*reply));
   } catch (...) {
     if (!fault_) fault_ = std::current_exception();
   }
@@ -190,7 +195,7 @@ asio::awaitable<void> Connection::perform(asio::awaitable<std::optional<Reply>> 
   }
 }
 
-asio::awaitable<void> Connection::deliver(std::string reply) {
+asio::awaitable<void> Connection::deliver(MessageText reply) {
   co_await outbound_.replies_.push(std::move(reply));
   finished_one();
 }
@@ -220,17 +225,20 @@ asio::awaitable<void> Connection::write_loop() {
       idle_turns = 0;
       reply_first = !reply_first;
       if (!output_broken_) {
-        // A large message is written where it lies, after what gathered before it and its header.
-        const bool large = message->size() >= direct_bytes;
+        // A large message is written where its parts lie, after what gathered before it and its header.
+        const std::size_t size = message->size();
+        const bool large = size >= direct_bytes;
         if (large && !out.empty()) co_await flush(out);
         out += "Content-Length: ";
-        out += std::to_string(message->size());
+        out += std::to_string(size);
         out += "\r\n\r\n";
         if (large) {
-          co_await flush(out, *message);
+          co_await flush(out, &*message);
           continue;
         }
-        out += *message;
+        out += message->text;
+        for (const std::string_view piece : message->pieces) out += piece;
+        out += message->tail;
         if (out.size() >= batch_bytes) co_await flush(out);
       }
       continue;
@@ -256,15 +264,18 @@ asio::awaitable<void> Connection::write_loop() {
   }
 }
 
-asio::awaitable<void> Connection::flush(std::string& out, std::string_view after) {
+asio::awaitable<void> Connection::flush(std::string& out, const MessageText* after) {
   // While a write waits for the editor to read, replies are handed over one by one, so that work waits
   // for the writer, and the reader for the work: the editor's pace is the server's.
   outbound_.replies_.set_capacity(0);
   try {
-    if (after.empty()) {
+    if (!after) {
       co_await sink_.write_all(out);
     } else {
-      co_await sink_.write_two(out, after);
+      std::vector<std::span<const char>> parts{out, after->text};
+      for (const std::string_view piece : after->pieces) parts.emplace_back(piece);
+      parts.emplace_back(after->tail);
+      co_await sink_.write_parts(parts);
     }
   } catch (const std::system_error&) {
     // The editor no longer reads what we write; finish quietly, without waiting for more input.

@@ -63,8 +63,8 @@ class Outbound {
   std::size_t waiting_for_written_ = 0;  // work in progress that waits in written()
   support::Wakeup written_wakeup_;
   support::Signal writer_wakeup_;
-  support::AsyncQueue<std::string> replies_;
-  support::AsyncQueue<std::string> notifications_;
+  support::AsyncQueue<MessageText> replies_;
+  support::AsyncQueue<MessageText> notifications_;
 };
 
 struct ConnectionLimits {

@@ -175,36 +175,49 @@ asio::awaitable<void> FdSink::write_all(std::span<const char> bytes) {
     if (result.count < 0) fail(result.error, "write");
     co_return;
   }
-  co_await write_ready(bytes, {});
+  const std::span<const char> whole[] = {bytes};
+  co_await write_ready(whole);
 }
 
-asio::awaitable<void> FdSink::write_two(std::span<const char> first, std::span<const char> second) {
+asio::awaitable<void> FdSink::write_parts(std::span<const std::span<const char>> parts) {
   // Before the first write the kind of descriptor is not settled yet; a pool-served one writes each in turn.
   if (!settled_ || !waiter_) {
-    co_await ByteSink::write_two(first, second);
+    co_await ByteSink::write_parts(parts);
   } else {
-    co_await write_ready(first, second);
+    co_await write_ready(parts);
   }
 }
 
-// Both, in order, with writev(2) as the descriptor takes them, waiting for room while it has none.
-asio::awaitable<void> FdSink::write_ready(std::span<const char> first, std::span<const char> second) {
-  const std::size_t total = first.size() + second.size();
-  std::size_t done = 0;
-  while (done < total) {
-    iovec parts[2];
+// All of them, in order, with writev(2) as the descriptor takes them (at most IOV_MAX parts a call), waiting
+// for room while it has none.
+asio::awaitable<void> FdSink::write_ready(std::span<const std::span<const char>> parts) {
+  constexpr std::size_t most = 64;  // far below IOV_MAX (1024); a message has a few dozen parts at most
+  std::size_t part = 0;
+  std::size_t into = 0;  // bytes of parts[part] already written
+  while (part < parts.size()) {
+    iovec vectors[most];
     int count = 0;
-    if (done < first.size()) parts[count++] = {const_cast<char*>(first.data()) + done, first.size() - done};
-    const std::size_t into_second = done > first.size() ? done - first.size() : 0;
-    parts[count++] = {const_cast<char*>(second.data()) + into_second, second.size() - into_second};
-    ssize_t n = ::writev(waiter_->fd(), parts, count);
-    if (n >= 0) {
-      done += static_cast<std::size_t>(n);
+    for (std::size_t k = part; k < parts.size() && count < static_cast<int>(most); ++k) {
+      const std::size_t skip = k == part ? into : 0;
+      if (parts[k].size() > skip)
+        vectors[count++] = {const_cast<char*>(parts[k].data()) + skip, parts[k].size() - skip};
+    }
+    if (count == 0) break;
+    ssize_t n = ::writev(waiter_->fd(), vectors, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (!would_block(errno)) fail(errno, "write");
+      co_await waiter_->wait(asio::posix::descriptor_base::wait_write);
       continue;
     }
-    if (errno == EINTR) continue;
-    if (!would_block(errno)) fail(errno, "write");
-    co_await waiter_->wait(asio::posix::descriptor_base::wait_write);
+    // Step past what was written.
+    auto left = static_cast<std::size_t>(n);
+    while (part < parts.size() && left >= parts[part].size() - into) {
+      left -= parts[part].size() - into;
+      ++part;
+      into = 0;
+    }
+    into += left;
   }
 }
 

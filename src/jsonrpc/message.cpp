@@ -162,27 +162,68 @@ std::string encode_result(const Id& id, const json& result) {
   return out;
 }
 
-std::string encode_reply(const Reply& reply) {
-  if (const auto* error = std::get_if<Error>(&reply.outcome)) return encode_error(reply.id, *error);
+std::optional<std::string_view> ResultText::whole() const {
+  if (const auto* text = std::get_if<std::string>(&text_)) return *text;
+  if (const auto* text = std::get_if<std::string_view>(&text_)) return *text;
+  return std::nullopt;
+}
+
+std::string ResultText::joined() const {
+  if (const auto text = whole()) return std::string(*text);
+  std::string out;
+  for (const std::string_view piece : std::get<Pieces>(text_).views) out += piece;
+  return out;
+}
+
+std::size_t MessageText::size() const {
+  std::size_t size = text.size() + tail.size();
+  for (const std::string_view piece : pieces) size += piece.size();
+  return size;
+}
+
+std::string MessageText::joined() const {
+  std::string out;
+  out.reserve(size());
+  out += text;
+  for (const std::string_view piece : pieces) out += piece;
+  out += tail;
+  return out;
+}
+
+MessageText reply_text(Reply reply) {
+  if (const auto* error = std::get_if<Error>(&reply.outcome)) return {encode_error(reply.id, *error)};
   if (const auto* value = std::get_if<json>(&reply.outcome)) {
     try {
-      return encode_result(reply.id, *value);
+      return {encode_result(reply.id, *value)};
     } catch (const JsonWriteError& failure) {
-      return encode_error(reply.id, Error{codes::internal_error, failure.what(), std::nullopt});
+      return {encode_error(reply.id, Error{codes::internal_error, failure.what(), std::nullopt})};
     }
   }
   constexpr std::string_view head = R"({"jsonrpc":"2.0","result":)";
   constexpr std::string_view tail = R"(,"id":)";
-  const std::string_view result = std::get<ResultText>(reply.outcome).text();
-  std::string out;
-  out.reserve(head.size() + result.size() + tail.size() + 24);
-  out += head;
-  out += result;
-  out += tail;
-  write_id(out, reply.id);
-  out += '}';
+  auto& result = std::get<ResultText>(reply.outcome);
+  MessageText out;
+  if (auto* pieces = result.pieces()) {
+    // Kept text is written where it lies: only the envelope around it is new.
+    out.text = head;
+    out.pieces = std::move(pieces->views);
+    out.keeper = std::move(pieces->keeper);
+    out.tail = tail;
+    write_id(out.tail, reply.id);
+    out.tail += '}';
+    return out;
+  }
+  const std::string_view text = *result.whole();
+  out.text.reserve(head.size() + text.size() + tail.size() + 24);
+  out.text += head;
+  out.text += text;
+  out.text += tail;
+  write_id(out.text, reply.id);
+  out.text += '}';
   return out;
 }
+
+std::string encode_reply(const Reply& reply) { return reply_text(reply).joined(); }
 
 std::string encode_error(const Id& id, const Error& error) {
   std::string out = R"({"jsonrpc":"2.0","error":{"code":)";

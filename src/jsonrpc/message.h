@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -96,20 +98,31 @@ Error invalid_request();
 using Decoded = std::variant<Call, Response, Error>;
 Decoded decode_message(std::string_view body, std::size_t tree_depth = params_tree_depth);
 
-// A result's JSON text written ahead of its reply (compact, as write_json writes it): made for one reply, or
-// a constant written once, which the writer of the result keeps for as long as the thread runs.
+// A result's JSON text written ahead of its reply (compact, as write_json writes it): made for one reply, a
+// constant written once, which the writer of the result keeps for as long as the thread runs, or pieces of
+// text kept by their writer (a result kept between requests), written where they lie.
 class ResultText {
  public:
+  // The pieces stay alive, and unchanged, for as long as `keeper` does.
+  struct Pieces {
+    std::vector<std::string_view> views;
+    std::shared_ptr<const void> keeper;
+  };
+
   explicit ResultText(std::string text) : text_(std::move(text)) {}
+  explicit ResultText(Pieces pieces) : text_(std::move(pieces)) {}
   static ResultText constant(std::string_view text) { return ResultText(text); }
 
-  std::string_view text() const {
-    return std::visit([](const auto& text) { return std::string_view(text); }, text_);
-  }
+  // The text in one piece: nothing when it is held in pieces.
+  std::optional<std::string_view> whole() const;
+  const Pieces* pieces() const { return std::get_if<Pieces>(&text_); }
+  Pieces* pieces() { return std::get_if<Pieces>(&text_); }
+  // The text, joined when it is held in pieces.
+  std::string joined() const;
 
  private:
   explicit ResultText(std::string_view text) : text_(text) {}
-  std::variant<std::string, std::string_view> text_;
+  std::variant<std::string, std::string_view, Pieces> text_;
 };
 
 // What a request comes to: its result, as a value or as text already written, or an error.
@@ -121,8 +134,21 @@ struct Reply {
   Outcome outcome;
 };
 
+// A message as the writer writes it: `text`, then `pieces` where they lie (kept alive by `keeper`), then
+// `tail`. Most messages are `text` alone.
+struct MessageText {
+  std::string text;
+  std::vector<std::string_view> pieces;
+  std::shared_ptr<const void> keeper;
+  std::string tail;
+
+  std::size_t size() const;
+  std::string joined() const;
+};
+
 // Message texts in the member order the protocol's peers expect. A result value that JSON cannot hold (a
 // string that is not UTF-8) is answered with an InternalError instead.
+MessageText reply_text(Reply reply);
 std::string encode_reply(const Reply& reply);
 std::string encode_result(const Id& id, const json& result);
 std::string encode_error(const Id& id, const Error& error);

@@ -29,10 +29,9 @@ class ByteSink {
   virtual ~ByteSink() = default;
   // Writes all of `bytes`. Throws std::system_error, for instance when the reading end has gone.
   virtual asio::awaitable<void> write_all(std::span<const char> bytes) = 0;
-  // Writes all of `first`, then all of `second`: a large message after its header, neither copied.
-  virtual asio::awaitable<void> write_two(std::span<const char> first, std::span<const char> second) {
-    co_await write_all(first);
-    co_await write_all(second);
+  // Writes all of each part in turn: a large message where its pieces lie, none copied.
+  virtual asio::awaitable<void> write_parts(std::span<const std::span<const char>> parts) {
+    for (const auto part : parts) co_await write_all(part);
   }
 };
 
@@ -72,10 +71,10 @@ class FdSink final : public ByteSink {
   FdSink(int fd, support::BlockingPool& pool);
   ~FdSink() override;
   asio::awaitable<void> write_all(std::span<const char> bytes) override;
-  asio::awaitable<void> write_two(std::span<const char> first, std::span<const char> second) override;
+  asio::awaitable<void> write_parts(std::span<const std::span<const char>> parts) override;
 
  private:
-  asio::awaitable<void> write_ready(std::span<const char> first, std::span<const char> second);
+  asio::awaitable<void> write_ready(std::span<const std::span<const char>> parts);
   int fd_;
   support::BlockingPool& pool_;
   std::unique_ptr<ReadinessWaiter> waiter_;

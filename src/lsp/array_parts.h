@@ -1,12 +1,14 @@
-// Results written once and kept between requests: a later version of a result copies the text of the parts
-// that did not change instead of writing them again.
+// Results written once and kept between requests: a later version of a result takes the parts that did not
+// change from the earlier one, without copying their text, and writes only the rest.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lsp/feature_results.h"
@@ -14,22 +16,54 @@
 namespace tarnu::lsp {
 
 // The text of a JSON array in parts, each of any number of its elements (an outline's item, the folds of
-// an item, a semantic token's five numbers), with where each part starts.
+// an item, a semantic token's five numbers). The text lies in chunks, each written by one version and
+// shared, never changed, by the later versions that take parts of it.
 class ArrayParts {
  public:
   void write(const DocumentSymbol& symbol);
   void write(std::span<const FoldingRange> ranges);
   void write(std::span<const UInteger> numbers);
-  // Parts [first, last) of `from`, copied.
+  // Parts [first, last) of `from`: shared with it where they hold a fair share of their chunk, else copied.
   void copy(const ArrayParts& from, std::size_t first, std::size_t last);
 
-  std::size_t size() const { return starts_.size(); }
-  // "[...]": the parts joined.
+  std::size_t size() const { return parts_; }
+  // The array's text, "[...]", between `open` and `close` (constants, as "{\"data\":" and "}"), in pieces.
+  template <class T> Written<T> written(std::string_view open = {}, std::string_view close = {}) const {
+    Written<T> out;
+    pieces(open, close, out.pieces, out.keeper);
+    return out;
+  }
+  // The same, joined.
   std::string array() const;
 
+  // Pieces of chunks referred to: at most this many, after which parts are copied.
+  static constexpr std::size_t kMostPieces = 32;
+  std::size_t pieces() const { return pieces_.size(); }
+
  private:
-  std::string text_;  // each element followed by a comma
-  std::vector<std::uint32_t> starts_;
+  struct Chunk {
+    std::string text;                   // each element followed by a comma
+    std::vector<std::uint32_t> starts;  // where each part starts
+    std::size_t end_of(std::uint32_t part) const { return part < starts.size() ? starts[part] : text.size(); }
+  };
+  struct Piece {
+    std::shared_ptr<const Chunk> chunk;
+    std::uint32_t first;  // parts [first, end) of the chunk
+    std::uint32_t end;
+  };
+
+  // The chunk this one writes, with a piece of it last.
+  Chunk& writing();
+  void take(const std::shared_ptr<const Chunk>& chunk, std::uint32_t first, std::uint32_t end);
+  void settle();
+  void copy_parts(const Chunk& chunk, std::uint32_t first, std::uint32_t end);
+  void pieces(std::string_view open, std::string_view close, std::vector<std::string_view>& views,
+              std::shared_ptr<const void>& keeper) const;
+
+  std::vector<Piece> pieces_;
+  std::vector<std::size_t> piece_ends_;  // the parts up to the end of each piece
+  std::shared_ptr<Chunk> own_;
+  std::size_t parts_ = 0;
 };
 
 Written<std::optional<DocumentSymbols>> written_symbols(const ArrayParts& symbols);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -39,8 +40,13 @@ struct SymbolInformation {
 using DocumentSymbols = std::variant<std::vector<DocumentSymbol>, std::vector<SymbolInformation>>;
 
 // A result of type T already written as its JSON text, as encode_result writes it: for results that a server
-// keeps and writes again only in part (lsp/array_parts.h).
-template <class T> struct Written { std::string text; };
+// keeps and writes again only in part (lsp/array_parts.h). The text is `text`, or, when there are pieces, the
+// pieces joined, which `keeper` keeps alive and unchanged.
+template <class T> struct Written {
+  std::string text;
+  std::vector<std::string_view> pieces;
+  std::shared_ptr<const void> keeper;
+};
 
 struct FoldingRange {
   UInteger startLine = 0;

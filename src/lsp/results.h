@@ -22,7 +22,8 @@ nlohmann::json to_json(const InitializeResult& result);
 jsonrpc::ResultText result_text(std::optional<Hover>&& hover);
 jsonrpc::ResultText result_text(const CompletionItems& items);
 template <class T> jsonrpc::ResultText result_text(Written<T>&& written) {
-  return jsonrpc::ResultText(std::move(written.text));
+  if (written.pieces.empty()) return jsonrpc::ResultText(std::move(written.text));
+  return jsonrpc::ResultText(jsonrpc::ResultText::Pieces{std::move(written.pieces), std::move(written.keeper)});
 }
 
 // The text of a result as the wire carries it (members sorted by name, absent members left out); an empty

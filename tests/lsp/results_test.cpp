@@ -43,7 +43,7 @@ TEST(ResultText, HoverIsWhatTheJsonValueWrites) {
   for (const auto& hover : hovers) {
     auto expected = reference_text(hover);
     auto copy = hover;
-    EXPECT_EQ(result_text(std::move(copy)).text(), expected) << expected.substr(0, 80);
+    EXPECT_EQ(result_text(std::move(copy)).joined(), expected) << expected.substr(0, 80);
   }
 }
 
@@ -52,15 +52,15 @@ TEST(ResultText, HoverOnAConstantPageIsEncodedOnceForEachKind) {
   static constexpr std::string_view other = "# `let`\n\nA binding.\n";
   auto first = result_text(Hover{{"markdown", StaticText{page}}});
   auto again = result_text(Hover{{"markdown", StaticText{page}}});
-  EXPECT_EQ(first.text().data(), again.text().data());
+  EXPECT_EQ(first.whole()->data(), again.whole()->data());
   // Another page, or the same page as another kind, is another text.
   auto other_page = result_text(Hover{{"markdown", StaticText{other}}});
   auto other_kind = result_text(Hover{{"plaintext", StaticText{page}}});
-  EXPECT_EQ(other_page.text(), reference_text(Hover{{"markdown", std::string(other)}}));
-  EXPECT_EQ(other_kind.text(), reference_text(Hover{{"plaintext", std::string(page)}}));
+  EXPECT_EQ(other_page.joined(), reference_text(Hover{{"markdown", std::string(other)}}));
+  EXPECT_EQ(other_kind.joined(), reference_text(Hover{{"plaintext", std::string(page)}}));
   // A prefix of a page starts at the same address and must not be taken for it.
   auto prefix = result_text(Hover{{"markdown", StaticText{page.substr(0, 6)}}});
-  EXPECT_EQ(prefix.text(), reference_text(Hover{{"markdown", std::string(page.substr(0, 6))}}));
+  EXPECT_EQ(prefix.joined(), reference_text(Hover{{"markdown", std::string(page.substr(0, 6))}}));
 }
 
 TEST(ResultText, TextThatIsNotUtf8FailsAsTheJsonValueDoes) {
@@ -82,12 +82,12 @@ TEST(ResultText, CompletionItemsAreWhatTheJsonValueWritesAndAreEncodedOncePerLis
     auto items = std::make_shared<const std::vector<CompletionItem>>(list);
     auto expected = reference_text(list);
     auto first = result_text(items);
-    EXPECT_EQ(first.text(), expected);
-    EXPECT_EQ(result_text(items).text().data(), first.text().data());
+    EXPECT_EQ(first.joined(), expected);
+    EXPECT_EQ(result_text(items).whole()->data(), first.whole()->data());
     // An equal list made apart is encoded for itself, and gives the same text.
-    EXPECT_EQ(result_text(std::make_shared<const std::vector<CompletionItem>>(list)).text(), expected);
+    EXPECT_EQ(result_text(std::make_shared<const std::vector<CompletionItem>>(list)).joined(), expected);
   }
-  EXPECT_EQ(result_text(CompletionItems{}).text(), "[]");
+  EXPECT_EQ(result_text(CompletionItems{}).joined(), "[]");
 }
 
 TEST(ResultText, ReplyCarriesTheTextAsTheResultMember) {
@@ -97,6 +97,9 @@ TEST(ResultText, ReplyCarriesTheTextAsTheResultMember) {
     EXPECT_EQ(jsonrpc::encode_reply({id, jsonrpc::ResultText(jsonrpc::to_json_text(value))}),
               jsonrpc::encode_result(id, value));
     EXPECT_EQ(jsonrpc::encode_reply({id, jsonrpc::ResultText::constant("[1,2]")}),
+              jsonrpc::encode_result(id, jsonrpc::json{1, 2}));
+    const jsonrpc::ResultText::Pieces pieces{{"[1", ",", "2]"}, nullptr};
+    EXPECT_EQ(jsonrpc::encode_reply({id, jsonrpc::ResultText(pieces)}),
               jsonrpc::encode_result(id, jsonrpc::json{1, 2}));
   }
 }
