@@ -86,17 +86,22 @@ void add_duplicates(const Tree& tree, const Names& names, std::vector<Finding>& 
     std::uint32_t index;
     auto key() const { return std::tuple(kind, container, name, index); }
   };
-  NameTable numbers;
-  numbers.reserve(declarations.size());
-  std::vector<Definition> definitions;
-  definitions.reserve(declarations.size());
-  for (std::uint32_t i = 0; i < declarations.size(); ++i) {
-    const Declaration& d = declarations[i];
+  const auto counted = [&selection](const Declaration& d) {
     const bool contained = d.kind == DeclarationKind::module_constant || d.kind == DeclarationKind::parameter;
-    const bool counted = is_top_level(d.kind) ? selection.top_level
-                                              : contained && selection.contained && d.name.begin >= selection.begin &&
-                                                    d.name.begin < selection.end;
-    if (counted) definitions.push_back({d.kind, d.container, numbers.add(tree.span_text(d.name)), i});
+    return is_top_level(d.kind)
+               ? selection.top_level
+               : contained && selection.contained && d.name.begin >= selection.begin && d.name.begin < selection.end;
+  };
+  // Sized for the definitions compared, which may be few among many locals: a table the size of all the
+  // declarations is a fresh block to clear on every check.
+  std::vector<Definition> definitions;
+  for (std::uint32_t i = 0; i < declarations.size(); ++i) {
+    if (counted(declarations[i])) definitions.push_back({declarations[i].kind, declarations[i].container, 0, i});
+  }
+  NameTable numbers;
+  numbers.reserve(definitions.size());
+  for (Definition& definition : definitions) {
+    definition.name = numbers.add(tree.span_text(declarations[definition.index].name));
   }
   std::sort(definitions.begin(), definitions.end(),
             [](const Definition& a, const Definition& b) { return a.key() < b.key(); });

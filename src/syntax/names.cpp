@@ -4,6 +4,8 @@
 #include "syntax/names.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include "syntax/items.h"
@@ -33,7 +35,40 @@ struct Frame {
   std::optional<Span> let_type;  // a let's pattern: the statement's declared type
 };
 
+// Names kept apart from the text they were read from, in blocks that never move.
+class NameStore {
+ public:
+  std::string_view keep(std::string_view name) {
+    if (name.size() > left_) {
+      const std::size_t size = std::max(kBlock, name.size());
+      blocks_.emplace_back(new char[size]);
+      at_ = blocks_.back().get();
+      left_ = size;
+    }
+    std::memcpy(at_, name.data(), name.size());
+    const std::string_view kept(at_, name.size());
+    at_ += name.size();
+    left_ -= name.size();
+    return kept;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 4096;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* at_ = nullptr;
+  std::size_t left_ = 0;
+};
+
 }  // namespace
+
+// The first declaration of each item name, by kind: functions, top-level constants and type aliases and
+// modules are indexed by the name's number in `names`, module constants by their module's name and theirs.
+struct Names::ItemTables {
+  NameStore store;
+  NameTable names;
+  std::vector<std::uint32_t> functions, constants, aliases, modules;
+  NamePairTable module_constants;
+};
 
 class Resolver {
  public:
@@ -41,25 +76,40 @@ class Resolver {
 
   void run() {
     collect_items();
-    names_.item_count_ = static_cast<std::uint32_t>(names_.declarations_.size());
     walk();
     index();
   }
 
+  // The items are taken from `before` when the reparse kept or moved them, and the items it parsed again
+  // declare what those they replace declared: then the walk, too, takes from `before` every item but those.
   void run(const Names& before) {
-    collect_items();
-    names_.item_count_ = static_cast<std::uint32_t>(names_.declarations_.size());
+    reserve_like(before);
     const std::optional<ItemReuse>& reuse = tree_.reuse();
-    if (reuse && same_items(before)) {
+    if (reuse && before.item_tables_ && collect_items_reusing(before, *reuse)) {
       names_.items_as_before_ = true;
       walk_reusing(before, *reuse);
     } else {
+      names_.declarations_.clear();
+      names_.visible_.clear();
+      names_.item_ends_.clear();
+      item_declarations_.clear();
+      collect_items();
       walk();
     }
     index();
   }
 
  private:
+  using Table = std::vector<std::uint32_t> Names::ItemTables::*;
+
+  void reserve_like(const Names& before) {
+    names_.declarations_.reserve(before.declarations_.size() + 16);
+    names_.visible_.reserve(before.visible_.size() + 16);
+    names_.occurrences_.reserve(before.occurrences_.size() + 64);
+    names_.item_marks_.reserve(before.item_marks_.size() + 4);
+    names_.item_ends_.reserve(before.item_ends_.size() + 4);
+  }
+
   std::string_view text(std::uint32_t token) const { return tree_.token_text(token); }
   std::uint32_t significant(std::uint32_t token, std::uint32_t end) const {
     return next_significant(tree_, token, end);
@@ -88,82 +138,128 @@ class Resolver {
 
   // Items: top-level ones are known everywhere, a module's constants inside it and through its name.
   void collect_items() {
-    const auto& items = tree_.root_children();
-    module_constants_.reserve(items.size());
-    std::vector<std::uint32_t> parts;
-    std::vector<std::uint32_t> members;
-    for (const std::uint32_t item : items) {
-      const NodeKind kind = tree_.node(item).kind;
-      if (!is_item(kind)) continue;
-      const std::uint32_t decl = add_item(item, kNoDeclaration, {});
-      if (kind != NodeKind::module || decl == kNoDeclaration) continue;
-      const Declaration& module = names_.declarations_[decl];
-      const std::string_view module_name = tree_.span_text(module.name);
-      tree_.children(item, parts);
-      for (const std::uint32_t part : parts) {
-        if (tree_.node(part).kind != NodeKind::item_list) continue;
-        tree_.children(part, members);
-        for (const std::uint32_t member : members) {
-          if (is_item(tree_.node(member).kind)) add_item(member, decl, module_name, tree_.span(part));
-        }
-      }
+    building_ = std::make_shared<Names::ItemTables>();
+    tables_ = building_.get();
+    const auto& children = tree_.root_children();
+    building_->names.reserve(children.size());
+    building_->module_constants.reserve(children.size());
+    names_.item_ends_.reserve(children.size());
+    for (const std::uint32_t child : children) {
+      collect_child(child, nullptr);
+      names_.item_ends_.push_back(static_cast<std::uint32_t>(names_.declarations_.size()));
     }
     std::sort(item_declarations_.begin(), item_declarations_.end(), by_item);
+    names_.item_count_ = static_cast<std::uint32_t>(names_.declarations_.size());
+    names_.item_tables_ = std::move(building_);
   }
 
-  std::uint32_t add_item(std::uint32_t item, std::uint32_t module, std::string_view module_name,
-                         Span module_body = kNowhere) {
+  // The same from `before`, save the items parsed again; false when those do not declare, in order, what
+  // the ones they replace declared (the kinds, the names, the modules).
+  bool collect_items_reusing(const Names& before, const ItemReuse& reuse) {
+    const auto& children = tree_.root_children();
+    const auto old_children = static_cast<std::uint32_t>(before.item_ends_.size());
+    if (reuse.kept > reuse.old_after || reuse.old_after > old_children || reuse.new_after > children.size() ||
+        children.size() - reuse.new_after != old_children - reuse.old_after) {
+      return false;
+    }
+    const auto end_of = [&](std::uint32_t child) { return child == 0 ? 0u : before.item_ends_[child - 1]; };
+    const std::uint32_t kept_end = end_of(reuse.kept);
+    const std::uint32_t moved_begin = end_of(reuse.old_after);
+    names_.declarations_.assign(before.declarations_.begin(), before.declarations_.begin() + kept_end);
+    names_.visible_.assign(before.visible_.begin(), before.visible_.begin() + kept_end);
+    names_.item_ends_.assign(before.item_ends_.begin(), before.item_ends_.begin() + reuse.kept);
+    tables_ = before.item_tables_.get();
+    for (std::uint32_t i = reuse.kept; i < reuse.new_after; ++i) {
+      collect_child(children[i], &before);
+      names_.item_ends_.push_back(static_cast<std::uint32_t>(names_.declarations_.size()));
+    }
+    if (names_.declarations_.size() != moved_begin) return false;
+    for (std::uint32_t d = kept_end; d < moved_begin; ++d) {
+      const Declaration& a = names_.declarations_[d];
+      const Declaration& b = before.declarations_[d];
+      if (a.kind != b.kind || a.container != b.container ||
+          tree_.span_text(a.name) != before.tree_->span_text(b.name)) {
+        return false;
+      }
+    }
+    // The moved items, shifted; a declaration's number is what it was, as the count before them is.
+    const auto shifted = [shift = reuse.byte_shift](Span span) { return Span{span.begin + shift, span.end + shift}; };
+    for (std::uint32_t d = moved_begin; d < before.item_count_; ++d) {
+      Declaration declaration = before.declarations_[d];
+      declaration.name = shifted(declaration.name);
+      declaration.full = shifted(declaration.full);
+      if (declaration.type) declaration.type = shifted(*declaration.type);
+      names_.declarations_.push_back(declaration);
+      const Span visible = before.visible_[d];
+      names_.visible_.push_back(visible == kNowhere || visible == kEverywhere ? visible : shifted(visible));
+    }
+    names_.item_ends_.insert(names_.item_ends_.end(), before.item_ends_.begin() + reuse.old_after,
+                             before.item_ends_.end());
+    std::sort(item_declarations_.begin(), item_declarations_.end(), by_item);
+    names_.item_count_ = before.item_count_;
+    names_.item_tables_ = before.item_tables_;
+    return true;
+  }
+
+  // The declarations of a child of the root, when it is an item: a module's constants after the module.
+  void collect_child(std::uint32_t item, const Names* before) {
+    const NodeKind kind = tree_.node(item).kind;
+    if (!is_item(kind)) return;
+    const std::uint32_t decl = add_item(item, kNoDeclaration, {}, kNowhere, before);
+    if (kind != NodeKind::module || decl == kNoDeclaration) return;
+    const std::string_view module_name = tree_.span_text(names_.declarations_[decl].name);
+    std::vector<std::uint32_t> parts;
+    std::vector<std::uint32_t> members;
+    tree_.children(item, parts);
+    for (const std::uint32_t part : parts) {
+      if (tree_.node(part).kind != NodeKind::item_list) continue;
+      tree_.children(part, members);
+      for (const std::uint32_t member : members) {
+        if (is_item(tree_.node(member).kind)) add_item(member, decl, module_name, tree_.span(part), before);
+      }
+    }
+  }
+
+  // The first declaration of a name in its table is visible; with `before`, it is the one whose
+  // declaration at the same number was (the same items declare the same in the same order).
+  std::uint32_t add_item(std::uint32_t item, std::uint32_t module, std::string_view module_name, Span module_body,
+                         const Names* before) {
     const std::uint32_t name = item_name_token(tree_, item);
     if (name == kNoToken) return kNoDeclaration;
     const NodeKind kind = tree_.node(item).kind;
     const std::string_view key = text(name);
     const bool in_module = module != kNoDeclaration;
     DeclarationKind declared = DeclarationKind::module;
-    std::vector<std::uint32_t>* table = &modules_;
+    Table table = &Names::ItemTables::modules;
     if (kind == NodeKind::function) {
       declared = DeclarationKind::function;
-      table = &functions_;
+      table = &Names::ItemTables::functions;
     } else if (kind == NodeKind::constant) {
       declared = in_module ? DeclarationKind::module_constant : DeclarationKind::constant;
-      table = &constants_;
+      table = &Names::ItemTables::constants;
     } else if (kind == NodeKind::type_alias) {
       declared = DeclarationKind::type_alias;
-      table = &aliases_;
+      table = &Names::ItemTables::aliases;
     }
     std::optional<Span> type;
     if (kind == NodeKind::constant || kind == NodeKind::type_alias) type = type_child(item);
-    // The entry for the name, found once: nothing else grows the item table or the module constants before
-    // the entry is written.
-    std::uint32_t* first = nullptr;
-    if (!in_module) {
-      std::uint32_t& found = entry(*table, key);
-      if (found == kNoDeclaration) first = &found;
+    const auto decl = static_cast<std::uint32_t>(names_.declarations_.size());
+    bool first = false;
+    if (before) {
+      first = decl < before->item_count_ && !(before->visible_[decl] == kNowhere);
+    } else if (!in_module) {
+      std::uint32_t& found = entry(table, key);
+      first = found == kNoDeclaration;
+      if (first) found = decl;
     } else if (kind == NodeKind::constant) {
-      // Written below, before any other insert.
-      const auto [member, added] = module_constants_.insert(module_name, key, 0);
-      if (added) first = member;
+      auto& constants = building_->module_constants;
+      first = constants.find(module_name, key) == NamePairTable::kNone;
+      if (first) constants.insert(building_->store.keep(module_name), building_->store.keep(key), decl);
     }
     const Span visible = !first ? kNowhere : in_module ? module_body : kEverywhere;
-    const std::uint32_t decl = add(declared, name, tree_.span(item), type, module, visible);
-    if (first) *first = decl;
+    add(declared, name, tree_.span(item), type, module, visible);
     item_declarations_.push_back({item, decl});
     return decl;
-  }
-
-  // Whether the items declare what they declared in `before`: then every name outside the items parsed
-  // again finds what it found there.
-  bool same_items(const Names& before) const {
-    if (before.item_count_ != names_.item_count_) return false;
-    for (std::uint32_t i = 0; i < names_.item_count_; ++i) {
-      const Declaration& a = names_.declarations_[i];
-      const Declaration& b = before.declarations_[i];
-      if (a.kind != b.kind || a.container != b.container ||
-          (names_.visible_[i] == kNowhere) != (before.visible_[i] == kNowhere) ||
-          tree_.span_text(a.name) != before.tree_->span_text(b.name)) {
-        return false;
-      }
-    }
-    return true;
   }
 
   // The walk over the root's children, those that reparse copied taking their declarations and occurrences
@@ -377,10 +473,10 @@ class Resolver {
     if (count == 2) {
       const std::string_view module = text(segments[0]);
       if (module == "jet") return;
-      if (const std::uint32_t found = find(modules_, module); found != kNoDeclaration) {
+      if (const std::uint32_t found = find(&Names::ItemTables::modules, module); found != kNoDeclaration) {
         occur(tokens_.span(segments[0]), found, false);
       }
-      const std::uint32_t member = module_constants_.find(module, text(segments[1]));
+      const std::uint32_t member = tables_->module_constants.find(module, text(segments[1]));
       if (member != NamePairTable::kNone) occur(tokens_.span(segments[1]), member, false);
       return;
     }
@@ -389,7 +485,7 @@ class Resolver {
     // A call's first child is its callee.
     const bool callee = parent != nullptr && tree_.node(parent->node).kind == NodeKind::call &&
                         tree_.node(parent->node).first_token == node.first_token;
-    const std::uint32_t decl = callee ? find(functions_, name) : bare(name);
+    const std::uint32_t decl = callee ? find(&Names::ItemTables::functions, name) : bare(name);
     if (decl != kNoDeclaration) occur(tokens_.span(segments[0]), decl, false);
   }
 
@@ -401,7 +497,7 @@ class Resolver {
     if (after < node.end_token && tokens_.kinds[after] == TokenKind::colon_colon) return;
     const std::string_view name = text(head);
     if (is_builtin_type(name)) return;
-    const std::uint32_t decl = find(aliases_, name);
+    const std::uint32_t decl = find(&Names::ItemTables::aliases, name);
     if (decl != kNoDeclaration) occur(tokens_.span(head), decl, false);
   }
 
@@ -410,22 +506,26 @@ class Resolver {
       return locals_[innermost_[id]].decl;
     }
     if (module_ != kNoDeclaration) {
-      const std::uint32_t member = module_constants_.find(module_name_, name);
+      const std::uint32_t member = tables_->module_constants.find(module_name_, name);
       if (member != NamePairTable::kNone) return member;
     }
-    const std::uint32_t constant = find(constants_, name);
-    return constant != kNoDeclaration ? constant : find(functions_, name);
+    const std::uint32_t constant = find(&Names::ItemTables::constants, name);
+    return constant != kNoDeclaration ? constant : find(&Names::ItemTables::functions, name);
   }
 
-  // The item tables are indexed by the name's number in `item_names_`, kNoDeclaration where none is.
-  std::uint32_t find(const std::vector<std::uint32_t>& table, std::string_view name) const {
-    const std::uint32_t id = item_names_.find(name);
-    return id < table.size() ? table[id] : kNoDeclaration;
+  // The first declaration of a name in an item table, or kNoDeclaration.
+  std::uint32_t find(Table table, std::string_view name) const {
+    const std::uint32_t id = tables_->names.find(name);
+    const std::vector<std::uint32_t>& declarations = tables_->*table;
+    return id < declarations.size() ? declarations[id] : kNoDeclaration;
   }
-  std::uint32_t& entry(std::vector<std::uint32_t>& table, std::string_view name) {
-    const std::uint32_t id = item_names_.add(name);
-    if (id >= table.size()) table.resize(item_names_.size(), kNoDeclaration);
-    return table[id];
+  // The entry of a name in a table being built, kNoDeclaration when new; the name is kept when it is new.
+  std::uint32_t& entry(Table table, std::string_view name) {
+    std::uint32_t id = building_->names.find(name);
+    if (id == NameTable::kNone) id = building_->names.add(building_->store.keep(name));
+    std::vector<std::uint32_t>& declarations = (*building_).*table;
+    if (id >= declarations.size()) declarations.resize(building_->names.size(), kNoDeclaration);
+    return declarations[id];
   }
 
   void declare_item_nowhere(std::uint32_t item, std::uint32_t name) {
@@ -538,9 +638,8 @@ class Resolver {
   const Tree& tree_;
   const Tokens& tokens_;
   Names& names_;
-  NameTable item_names_;
-  std::vector<std::uint32_t> functions_, constants_, aliases_, modules_;
-  NamePairTable module_constants_;
+  const Names::ItemTables* tables_ = nullptr;    // for the lookups
+  std::shared_ptr<Names::ItemTables> building_;  // while collect_items builds them
   struct ItemDeclaration {
     std::uint32_t item;  // the node
     std::uint32_t decl;
@@ -589,6 +688,7 @@ std::string difference(const Names& a, const Names& b) {
     if (x.function != y.function || x.first != y.first || x.end != y.end) return "the parameter runs differ";
   }
   if (a.item_count_ != b.item_count_) return "the item counts differ";
+  if (a.item_ends_ != b.item_ends_) return "the items' declarations end elsewhere";
   if (a.item_marks_.size() != b.item_marks_.size()) return "the item mark counts differ";
   for (std::size_t i = 0; i < a.item_marks_.size(); ++i) {
     if (a.item_marks_[i].declarations_end != b.item_marks_[i].declarations_end ||

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -119,6 +120,12 @@ class Names {
     std::uint32_t occurrences_end;
   };
   std::vector<ItemMark> item_marks_;
+  // For each child of the root, where its items' declarations end (among the first item_count_).
+  std::vector<std::uint32_t> item_ends_;
+  // The items' names for the lookups of the walk, with their own copy of the names: a later version whose
+  // items declare the same shares them.
+  struct ItemTables;
+  std::shared_ptr<const ItemTables> item_tables_;
 
   friend std::string difference(const Names& a, const Names& b);
 };

@@ -13,6 +13,7 @@
 #include "syntax/line_index.h"
 #include "syntax/names.h"
 #include "syntax/structure.h"
+#include "syntax/text_edit.h"
 #include "syntax/tree.h"
 #include "syntax/verify.h"
 #include "syntax_test_files.h"
@@ -170,6 +171,39 @@ TEST(ReparseTest, RandomEditsOnTheExamples) {
       lines = std::move(next_lines);
       tree = std::move(next_tree);
       text = std::move(next);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarnu::syntax
+
+namespace tarnu::syntax {
+namespace {
+
+// The common start and end of two texts, compared a block at a time, against the byte loop: edits at the
+// block boundaries of texts long enough for every block size.
+TEST(TextEditTest, CommonStartAndEndAreTheBytewiseOnes) {
+  std::string base;
+  for (int i = 0; base.size() < 20000; ++i) base += "let x_" + std::to_string(i) + ": u32 = 1;\n";
+  const auto bytewise = [](std::string_view a, std::string_view b) {
+    TextEdit edit;
+    const std::size_t shortest = std::min(a.size(), b.size());
+    while (edit.prefix < shortest && a[edit.prefix] == b[edit.prefix]) ++edit.prefix;
+    while (edit.suffix < shortest - edit.prefix && a[a.size() - 1 - edit.suffix] == b[b.size() - 1 - edit.suffix]) {
+      ++edit.suffix;
+    }
+    return edit;
+  };
+  for (const std::size_t at : {std::size_t{0}, std::size_t{63}, std::size_t{64}, std::size_t{4095}, std::size_t{4096},
+                               std::size_t{8200}, base.size() - 4097, base.size() - 64, base.size() - 1}) {
+    for (const std::string& inserted : {std::string(), std::string("z"), std::string(5000, 'q')}) {
+      std::string edited = base;
+      edited.replace(at, inserted.empty() ? 1 : 0, inserted);
+      const TextEdit fast = text_edit(base, edited);
+      const TextEdit slow = bytewise(base, edited);
+      EXPECT_EQ(fast.prefix, slow.prefix) << at << " " << inserted.size();
+      EXPECT_EQ(fast.suffix, slow.suffix) << at << " " << inserted.size();
     }
   }
 }
