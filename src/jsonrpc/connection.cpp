@@ -1,6 +1,7 @@
 #include "jsonrpc/connection.h"
 
 #include <exception>
+#include <optional>
 #include <span>
 #include <system_error>
 #include <vector>
@@ -71,8 +72,9 @@ class Connection {
   asio::awaitable<void> perform(asio::awaitable<std::optional<Reply>> task);
   void finished_one();
   asio::awaitable<void> deliver(MessageText reply);
-  // Writes `out`, then the parts of `after`, and empties `out`.
-  asio::awaitable<void> flush(std::string& out, const MessageText* after = nullptr);
+  struct Batch;
+  // Writes what the batch gathered, and empties it.
+  asio::awaitable<void> flush(Batch& batch);
 
   ByteSource& source_;
   ByteSink& sink_;
@@ -200,14 +202,55 @@ asio::awaitable<void> Connection::deliver(MessageText reply) {
   finished_one();
 }
 
+// What the writer has gathered for its next write: small messages copied one after the other, and large
+// ones held whole, to be written where their parts lie.
+struct Connection::Batch {
+  struct Run {
+    std::string copied;                  // headers, and the text of small messages
+    std::optional<MessageText> message;  // then a large one, held
+  };
+  std::vector<Run> runs;
+  std::size_t bytes = 0;
+
+  bool empty() const { return runs.empty(); }
+  void add(MessageText message, std::size_t large_from) {
+    const std::size_t size = message.size();
+    if (runs.empty() || runs.back().message) runs.emplace_back();
+    std::string& copied = runs.back().copied;
+    copied += "Content-Length: ";
+    copied += std::to_string(size);
+    copied += "\r\n\r\n";
+    if (size >= large_from) {
+      runs.back().message = std::move(message);
+    } else {
+      copied += message.text;
+      for (const std::string_view piece : message.pieces) copied += piece;
+      copied += message.tail;
+    }
+    bytes += size;
+  }
+  std::vector<std::span<const char>> parts() const {
+    std::vector<std::span<const char>> out;
+    for (const Run& run : runs) {
+      out.emplace_back(run.copied);
+      if (!run.message) continue;
+      out.emplace_back(run.message->text);
+      for (const std::string_view piece : run.message->pieces) out.emplace_back(piece);
+      out.emplace_back(run.message->tail);
+    }
+    std::erase_if(out, [](std::span<const char> part) { return part.empty(); });
+    return out;
+  }
+};
+
 asio::awaitable<void> Connection::write_loop() {
   // Everything that is ready leaves in one write; only a burst larger than this is split.
   constexpr std::size_t batch_bytes = 256 * 1024;
-  constexpr std::size_t direct_bytes = 64 * 1024;
+  // Messages this large are written where they lie rather than copied into the write.
+  constexpr std::size_t direct_bytes = 16 * 1024;
   auto& replies = outbound_.replies_;
   auto& notifications = outbound_.notifications_;
-  std::string out;
-  out.reserve(batch_bytes);
+  Batch batch;
   bool reply_first = true;  // alternate between the two queues while both hold messages
   int idle_turns = 0;       // loop turns waited for replies of work still running
   // However the loop ends, nobody may stay waiting for it to write.
@@ -225,25 +268,12 @@ asio::awaitable<void> Connection::write_loop() {
       idle_turns = 0;
       reply_first = !reply_first;
       if (!output_broken_) {
-        // A large message is written where its parts lie, after what gathered before it and its header.
-        const std::size_t size = message->size();
-        const bool large = size >= direct_bytes;
-        if (large && !out.empty()) co_await flush(out);
-        out += "Content-Length: ";
-        out += std::to_string(size);
-        out += "\r\n\r\n";
-        if (large) {
-          co_await flush(out, &*message);
-          continue;
-        }
-        out += message->text;
-        for (const std::string_view piece : message->pieces) out += piece;
-        out += message->tail;
-        if (out.size() >= batch_bytes) co_await flush(out);
+        batch.add(std::move(*message), direct_bytes);
+        if (batch.bytes >= batch_bytes) co_await flush(batch);
       }
       continue;
     }
-    if (!out.empty()) {
+    if (!batch.empty()) {
       // Give work that is about to finish a few turns of the loop: its replies can share this write. Work that
       // waits for this write to be done is not about to finish.
       const bool finishing = in_progress_ > outbound_.waiting_for_written_ || !work_.empty();
@@ -253,7 +283,7 @@ asio::awaitable<void> Connection::write_loop() {
         continue;
       }
       idle_turns = 0;
-      co_await flush(out);  // nothing more is ready: write what has gathered
+      co_await flush(batch);  // nothing more is ready: write what has gathered
       continue;
     }
     if (replies.finished() && notifications.finished()) co_return;
@@ -264,27 +294,21 @@ asio::awaitable<void> Connection::write_loop() {
   }
 }
 
-asio::awaitable<void> Connection::flush(std::string& out, const MessageText* after) {
+asio::awaitable<void> Connection::flush(Batch& batch) {
   // While a write waits for the editor to read, replies are handed over one by one, so that work waits
   // for the writer, and the reader for the work: the editor's pace is the server's.
   outbound_.replies_.set_capacity(0);
   try {
-    if (!after) {
-      co_await sink_.write_all(out);
-    } else {
-      std::vector<std::span<const char>> parts{out, after->text};
-      for (const std::string_view piece : after->pieces) parts.emplace_back(piece);
-      parts.emplace_back(after->tail);
-      co_await sink_.write_parts(parts);
-    }
+    const std::vector<std::span<const char>> parts = batch.parts();
+    co_await sink_.write_parts(parts);
   } catch (const std::system_error&) {
     // The editor no longer reads what we write; finish quietly, without waiting for more input.
     output_broken_ = true;
     source_.stop();
   }
   outbound_.replies_.set_capacity(replies_between_writes);
-  out.clear();
-  if (out.capacity() > 1024 * 1024) out.shrink_to_fit();
+  batch.runs.clear();
+  batch.bytes = 0;
 }
 
 asio::awaitable<void> run_connection(ByteSource& source, ByteSink& sink, MessageHandler& handler, Outbound& outbound,
