@@ -47,7 +47,7 @@ class LineIndex {
 
   std::string_view text() const { return text_; }
   // Whether the line holds only ASCII: then a position's character is its offset from the line's start.
-  bool is_ascii(std::uint32_t line) const { return ascii_[line]; }
+  bool is_ascii(std::uint32_t line) const { return ascii_[line] != 0; }
 
  private:
   void scan(std::size_t from, const LineIndex* before, std::size_t same_from);
@@ -55,8 +55,8 @@ class LineIndex {
   std::string_view text_;
   std::vector<std::uint32_t> starts_;  // offsets are 32-bit, as the tokens' (texts are below 4 GiB)
   // Whether each line holds only ASCII, where a character is a byte in either encoding and a position
-  // needs no walk along its line.
-  std::vector<bool> ascii_;
+  // needs no walk along its line. A byte a line: copying runs of bits from an earlier version went bit by bit.
+  std::vector<std::uint8_t> ascii_;
 };
 
 // The length of the character at `p` (before `end`): that of the well-formed UTF-8 sequence there, else 1.

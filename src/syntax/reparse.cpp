@@ -48,8 +48,7 @@ Tree reparse(const Tree& old, std::string_view text) {
   if (!tokens.unterminated_comments.empty()) return parse_tokens(text, std::move(tokens));
 
   // The items before the edit whose parse looked at none of the changed tokens are kept as they are.
-  std::vector<std::uint32_t> items;
-  old.children(old.root(), items);
+  const std::vector<std::uint32_t>& items = old.root_children();
   std::size_t kept = 0;
   while (kept < items.size() && lookahead_end(old.tokens(), old.node(items[kept]).end_token) <= edit.first) ++kept;
   const std::uint32_t start = kept == 0 ? 0 : old.node(items[kept - 1]).end_token;
@@ -88,11 +87,14 @@ Tree reparse(const Tree& old, std::string_view text) {
   nodes.assign(old.nodes().begin(), old.nodes().begin() + nodes_kept);
   nodes.insert(nodes.end(), middle.begin(), middle.end());
   if (resumed < items.size()) {
-    for (std::uint32_t n = nodes_after; n < old.root(); ++n) {
-      Node node = old.node(n);
-      node.first_token += token_shift;
-      node.end_token += token_shift;
-      nodes.push_back(node);
+    const std::size_t at = nodes.size();
+    nodes.resize(at + (old.root() - nodes_after));
+    Node* moved = nodes.data() + at;
+    const Node* from = old.nodes().data() + nodes_after;
+    for (std::size_t n = 0, count = old.root() - nodes_after; n < count; ++n) {
+      moved[n] = from[n];
+      moved[n].first_token += token_shift;
+      moved[n].end_token += token_shift;
     }
     const auto byte_shift = static_cast<std::uint32_t>(edit.shift);
     const std::uint32_t old_mark = old.problem_marks()[resumed];

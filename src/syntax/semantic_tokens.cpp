@@ -27,23 +27,28 @@ class Walk {
     // The tokens before the parse began, then those of the root's tokens from there to where it resumed,
     // then the rest, moved.
     const std::uint32_t start = tokens_.starts[reuse.start];
-    auto copied = before.tokens.begin();
-    while (copied != before.tokens.end() && copied->span.begin < start) out_.push_back(*copied++);
+    const auto starts_before = [](std::uint32_t offset) {
+      return [offset](const SemanticToken& token) { return token.span.begin < offset; };
+    };
+    auto copied = std::partition_point(before.tokens.begin(), before.tokens.end(), starts_before(start));
+    out_.assign(before.tokens.begin(), copied);
     TokenReuse same{.kept = static_cast<std::uint32_t>(out_.size())};
     const bool resumed = reuse.resume != UINT32_MAX;
     visit_root(reuse.start, resumed ? reuse.resume : tokens_.size());
     if (resumed) {
       const std::uint32_t old_resume = tokens_.starts[reuse.resume] - reuse.byte_shift;
-      while (copied != before.tokens.end() && copied->span.begin < old_resume) ++copied;
+      copied = std::partition_point(copied, before.tokens.end(), starts_before(old_resume));
     } else {
       copied = before.tokens.end();
     }
     same.old_after = static_cast<std::uint32_t>(copied - before.tokens.begin());
     same.new_after = static_cast<std::uint32_t>(out_.size());
-    for (; copied != before.tokens.end(); ++copied) {
-      out_.push_back({{copied->span.begin + reuse.byte_shift, copied->span.end + reuse.byte_shift},
-                      copied->type,
-                      copied->modifiers});
+    const std::size_t at = out_.size();
+    out_.resize(at + (before.tokens.end() - copied));
+    for (SemanticToken* moved = out_.data() + at; copied != before.tokens.end(); ++copied, ++moved) {
+      *moved = {{copied->span.begin + reuse.byte_shift, copied->span.end + reuse.byte_shift},
+                copied->type,
+                copied->modifiers};
     }
     return {std::move(out_), std::move(items), same};
   }
