@@ -72,7 +72,11 @@ struct Names::ItemTables {
 
 class Resolver {
  public:
-  Resolver(const Tree& tree, Names& names) : tree_(tree), tokens_(tree.tokens()), names_(names) {}
+  Resolver(const Tree& tree, Names& names) : tree_(tree), tokens_(tree.tokens()), names_(names) {
+    // The walk's stacks hold a path from the root, with the children of each node on it: rarely more.
+    stack_.reserve(64);
+    children_.reserve(512);
+  }
 
   void run() {
     collect_items();

@@ -7,38 +7,60 @@
 namespace tarnu::syntax {
 namespace {
 
-void collect_items(const Tree& tree, std::uint32_t parent, std::vector<Binding>& out) {
-  std::vector<std::uint32_t> items;
-  tree.children(parent, items);
-  for (const std::uint32_t item : items) {
-    const NodeKind kind = tree.node(item).kind;
-    if (!is_item(kind)) continue;
-    const std::uint32_t name = item_name_token(tree, item);
-    if (name != kNoToken) {
-      const BindingKind binding = kind == NodeKind::function     ? BindingKind::function
-                                  : kind == NodeKind::constant   ? BindingKind::constant
-                                  : kind == NodeKind::type_alias ? BindingKind::type_alias
-                                                                 : BindingKind::module;
-      out.push_back({tree.token_text(name), binding, name});
+void add_binding(const Tree& tree, std::uint32_t item, std::vector<Binding>& out) {
+  const std::uint32_t name = item_name_token(tree, item);
+  if (name == kNoToken) return;
+  const NodeKind kind = tree.node(item).kind;
+  const BindingKind binding = kind == NodeKind::function     ? BindingKind::function
+                              : kind == NodeKind::constant   ? BindingKind::constant
+                              : kind == NodeKind::type_alias ? BindingKind::type_alias
+                                                             : BindingKind::module;
+  out.push_back({tree.token_text(name), binding, name});
+}
+
+// Appends the items among the children of `parent` (a module's item list), last first, a module's members
+// before the module: reversed, they are in document order. The children are found by stepping back through
+// the post-order nodes, so that nothing is allocated.
+void collect_backwards(const Tree& tree, std::uint32_t parent, std::vector<Binding>& out);
+
+void collect_item_backwards(const Tree& tree, std::uint32_t item, std::vector<Binding>& out) {
+  const NodeKind kind = tree.node(item).kind;
+  if (!is_item(kind)) return;
+  if (kind == NodeKind::module) {
+    const std::uint32_t first = item + 1 - tree.node(item).size;
+    for (std::uint32_t part = item; part > first;) {
+      --part;
+      if (tree.node(part).kind == NodeKind::item_list) collect_backwards(tree, part, out);
+      part -= tree.node(part).size - 1;
     }
-    if (kind == NodeKind::module) {
-      std::vector<std::uint32_t> parts;
-      tree.children(item, parts);
-      for (const std::uint32_t part : parts) {
-        if (tree.node(part).kind == NodeKind::item_list) collect_items(tree, part, out);
-      }
-    }
+  }
+  add_binding(tree, item, out);
+}
+
+void collect_backwards(const Tree& tree, std::uint32_t parent, std::vector<Binding>& out) {
+  const std::uint32_t first_child = parent + 1 - tree.node(parent).size;
+  for (std::uint32_t child = parent; child > first_child;) {
+    --child;
+    collect_item_backwards(tree, child, out);
+    child -= tree.node(child).size - 1;
   }
 }
 
 }  // namespace
 
-Scopes::Scopes(const Tree& tree) { collect_items(tree, tree.root(), items_); }
+Scopes::Scopes(const Tree& tree) {
+  const auto& children = tree.root_children();
+  items_.reserve(children.size() + 16);
+  for (auto item = children.rbegin(); item != children.rend(); ++item) collect_item_backwards(tree, *item, items_);
+  std::reverse(items_.begin(), items_.end());
+}
 
 void Scopes::index_items() {
   if (items_indexed_) return;
   items_indexed_ = true;
   names_.reserve(items_.size() + locals_.size());
+  innermost_.reserve(items_.size() + locals_.size());
+  item_of_.reserve(items_.size() + locals_.size());
   // The first declaration of a name wins.
   for (std::size_t i = 0; i < items_.size(); ++i) {
     const std::uint32_t id = add_id(items_[i].name);

@@ -11,7 +11,7 @@ namespace {
 
 class Walk {
  public:
-  explicit Walk(const Tree& tree) : tree_(tree), tokens_(tree.tokens()), scopes_(tree) {}
+  explicit Walk(const Tree& tree) : tree_(tree), tokens_(tree.tokens()), scopes_(tree) { children_.reserve(512); }
 
   SemanticTokenSet run() {
     // About one token in three gets a class: reserving a little more saves the copies of growing.
