@@ -72,6 +72,8 @@ struct Names::ItemTables {
 
 class Resolver {
  public:
+  static constexpr std::size_t kKeepTablesUpTo = 8 << 20;
+
   Resolver(const Tree& tree, Names& names) : tree_(tree), tokens_(tree.tokens()), names_(names) {
     // The walk's stacks hold a path from the root, with the children of each node on it: rarely more.
     stack_.reserve(64);
@@ -154,7 +156,9 @@ class Resolver {
     }
     std::sort(item_declarations_.begin(), item_declarations_.end(), by_item);
     names_.item_count_ = static_cast<std::uint32_t>(names_.declarations_.size());
-    names_.item_tables_ = std::move(building_);
+    // Kept for the next version up to a size: past it the tables (some 60 bytes an item) would outlive the
+    // resolution and raise the peak of what comes after it, and the next version collects the items anew.
+    if (tree_.text().size() <= kKeepTablesUpTo) names_.item_tables_ = std::move(building_);
   }
 
   // The same from `before`, save the items parsed again; false when those do not declare, in order, what

@@ -23,8 +23,23 @@ std::string call(int id, const std::string& method) {
   return frame(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" + method + R"("})");
 }
 
-// Replies to every request with its method name; "hold" requests wait until released, counting how many
-// work items are in progress at once.
+// A result kept by its writer in many pieces, all views of one text: the JSON string of `count` copies of
+// `text`, more pieces than one writev takes.
+constexpr std::string_view kPieceText = "0123456789abcdef";
+constexpr int kPieceCount = 100000;
+ResultText::Pieces pieces_of(std::string_view text, int count) {
+  auto kept = std::make_shared<std::string>();
+  for (int i = 0; i < count; ++i) kept->append(text);
+  ResultText::Pieces pieces;
+  pieces.views.emplace_back("\"");
+  for (int i = 0; i < count; ++i) pieces.views.emplace_back(kept->data() + i * text.size(), text.size());
+  pieces.views.emplace_back("\"");
+  pieces.keeper = std::move(kept);
+  return pieces;
+}
+
+// Replies to every request with its method name ("pieces" with a result in pieces); "hold" requests wait until
+// released, counting how many work items are in progress at once.
 class EchoHandler final : public MessageHandler {
  public:
   bool accepts_messages() const override { return true; }
@@ -50,6 +65,7 @@ class EchoHandler final : public MessageHandler {
     }
     --running;
     if (!call.id) co_return std::nullopt;
+    if (call.method == "pieces") co_return Reply{*call.id, ResultText(pieces_of(kPieceText, kPieceCount))};
     co_return Reply{*call.id, json(call.method)};
   }
 };
@@ -108,13 +124,14 @@ TEST(Connection, RepliesOverPipesAndEndsAtEndOfInput) {
   close(out[0]);
 }
 
-// A large reply is written where it lies, after its header, between the small ones.
+// A large reply is written where it lies, after its header, between the small ones; one in pieces where they
+// lie, in as many writes as the pieces and the pipe need.
 TEST(Connection, LargeRepliesArriveWholeAndInOrderOverPipes) {
   int in[2], out[2];
   ASSERT_EQ(pipe(in), 0);
   ASSERT_EQ(pipe(out), 0);
   const std::string large(1536 * 1024, 'b');  // more than the pipe holds, enlarged as it is
-  const std::string input = call(1, "echo") + call(2, large) + call(3, "echo") + call(4, large);
+  const std::string input = call(1, "echo") + call(2, large) + call(3, "echo") + call(4, large) + call(5, "pieces");
   std::thread editor([&] {
     ASSERT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
     close(in[1]);
@@ -133,7 +150,11 @@ TEST(Connection, LargeRepliesArriveWholeAndInOrderOverPipes) {
     const std::string& method = i % 2 == 0 ? large : std::string("echo");
     expected += frame(R"({"jsonrpc":"2.0","result":")" + method + R"(","id":)" + std::to_string(i) + "}");
   }
-  EXPECT_EQ(output, expected);
+  std::string joined;
+  for (int i = 0; i < kPieceCount; ++i) joined += kPieceText;
+  expected += frame(R"({"jsonrpc":"2.0","result":")" + joined + R"(","id":5})");
+  EXPECT_EQ(output.size(), expected.size());
+  EXPECT_TRUE(output == expected);
   close(in[0]);
   close(out[0]);
 }
