@@ -20,6 +20,7 @@
 #include "syntax/calls.h"
 #include "syntax/context.h"
 #include "syntax/line_index.h"
+#include "syntax/names.h"
 #include "syntax/structure.h"
 #include "syntax/verify.h"
 
@@ -64,8 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t at = size * data[0] / 256;
     const std::string shorter = text.substr(0, at) + text.substr(std::min(size, at + 1 + data[size - 1] % 32));
     const Tree shorter_tree = parse(shorter);
-    if (const std::string fault = difference(reparse(tree, shorter), shorter_tree); !fault.empty()) fail(fault.c_str());
+    const Tree edited = reparse(tree, shorter);
+    if (const std::string fault = difference(edited, shorter_tree); !fault.empty()) fail(fault.c_str());
     if (const std::string fault = difference(reparse(shorter_tree, text), tree); !fault.empty()) fail(fault.c_str());
+    // Names made from those of the version before, items and tables taken from it, are those made afresh.
+    const Names names(tree);
+    if (const std::string fault = difference(Names(edited, names), Names(edited)); !fault.empty()) {
+      fail(fault.c_str());
+    }
     const LineIndex lines(text);
     const LineIndex shorter_lines(shorter);
     if (!same_lines(LineIndex(shorter, lines), shorter_lines) || !same_lines(LineIndex(text, shorter_lines), lines)) {

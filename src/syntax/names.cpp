@@ -29,7 +29,7 @@ struct Frame {
   std::uint32_t outer_function;
   std::uint32_t outer_module;  // the module declaration the walk was in, or kNoDeclaration
   PatternRole role;
-  Span body;                     // a function: its body block's visible span
+  Span body = kNowhere;          // a function: its body block's visible span (none outside one)
   Span pattern_owner;            // a binder's `full`: the let statement or the arm's pattern
   Span arm_scope;                // a match arm: where its binders are visible
   std::optional<Span> let_type;  // a let's pattern: the statement's declared type

@@ -133,6 +133,19 @@ TEST(ReparseTest, ChecksAfterEditsAreTheChecksOfTheWholeText) {
   }
 }
 
+// Names taken from the version before for the items after an edit are those resolved afresh, the parameters
+// of a function without a name (visible nowhere) among them.
+TEST(ReparseTest, NamesOfMovedItemsAreTheNamesResolvedAfresh) {
+  const std::string text = "const X: u8 = 1;\nfn ok(b: u8) { b }\nfn (a: u8) { a }\nfn (c: u8 {\n";
+  const Tree tree = parse(text);
+  const Names names(tree);
+  const std::string next = edited(text, text.find('1'), 1, "12");
+  const Tree next_tree = reparse(tree, next);
+  const Names next_names(next_tree, names);
+  EXPECT_TRUE(next_names.items_as_before());
+  EXPECT_EQ(difference(next_names, Names(next_tree)), "");
+}
+
 // The names are resolved, the semantic tokens classified and the checks made again only in the items parsed
 // again, the line starts found again only around the edit, and all come out the same as when made from scratch.
 TEST(ReparseTest, RandomEditsOnTheExamples) {
