@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "syntax/calls.h"
+#include "syntax/checks.h"
 #include "syntax/context.h"
 #include "syntax/line_index.h"
 #include "syntax/names.h"
@@ -46,6 +47,18 @@ void check_symbols(const std::vector<Symbol>& symbols, Span parent) {
   }
 }
 
+bool same_findings(const std::vector<Finding>& a, const std::vector<Finding>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].code != b[i].code || !(a[i].span == b[i].span) || a[i].message != b[i].message ||
+        a[i].related != b[i].related || a[i].related_message != b[i].related_message ||
+        a[i].suggested_type != b[i].suggested_type) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool same_lines(const LineIndex& a, const LineIndex& b) {
   if (a.line_count() != b.line_count()) return false;
   for (std::uint32_t line = 0; line < a.line_count(); ++line) {
@@ -68,10 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Tree edited = reparse(tree, shorter);
     if (const std::string fault = difference(edited, shorter_tree); !fault.empty()) fail(fault.c_str());
     if (const std::string fault = difference(reparse(shorter_tree, text), tree); !fault.empty()) fail(fault.c_str());
-    // Names made from those of the version before, items and tables taken from it, are those made afresh.
+    // Names, checks and semantic tokens made from those of the version before are those made afresh.
     const Names names(tree);
-    if (const std::string fault = difference(Names(edited, names), Names(edited)); !fault.empty()) {
-      fail(fault.c_str());
+    const Names edited_names(edited, names);
+    const Names fresh_names(edited);
+    if (const std::string fault = difference(edited_names, fresh_names); !fault.empty()) fail(fault.c_str());
+    if (!same_findings(check(edited, edited_names, check(tree, names)), check(edited, fresh_names))) {
+      fail("checks made from the version before differ");
+    }
+    if (classify(edited, classify(tree)).tokens != classify(edited).tokens) {
+      fail("semantic tokens made from the version before differ");
     }
     const LineIndex lines(text);
     const LineIndex shorter_lines(shorter);

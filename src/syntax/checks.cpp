@@ -87,7 +87,10 @@ void add_duplicates(const Tree& tree, const Names& names, std::vector<Finding>& 
     auto key() const { return std::tuple(kind, container, name, index); }
   };
   const auto counted = [&selection](const Declaration& d) {
-    const bool contained = d.kind == DeclarationKind::module_constant || d.kind == DeclarationKind::parameter;
+    // The parameters of a function without a name have no container: those of two such functions are not
+    // at one level (the function is reported for its missing name).
+    const bool contained = (d.kind == DeclarationKind::module_constant || d.kind == DeclarationKind::parameter) &&
+                           d.container != kNoDeclaration;
     return is_top_level(d.kind)
                ? selection.top_level
                : contained && selection.contained && d.name.begin >= selection.begin && d.name.begin < selection.end;

@@ -93,6 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"fn f(p: Option<u8>) -> u8 { match p { Some(x) x, None => 0 } }", "3 'x'"},
         BrokenCase{"fn f() {}\nfn f() {}", "4 'f' -> 'f'"},
         BrokenCase{"fn f(a: u8, a: u8) -> u8 { a }", "4 'a' -> 'a'; 6 'a'"},
+        // Two functions without a name: each reported, their parameters not taken for one function's.
+        BrokenCase{"fn (a: u8) { a }\nfn (a: u8) { a }", "3 '('; 3 '('"},
         BrokenCase{"mod witness { const A: u8 = 1; const A: u8 = 2; }\nconst A: u8 = 3;\ntype T = u8;\ntype T = u16;",
                    "4 'A' -> 'A'; 4 'T' -> 'T'"},
         BrokenCase{"mod witness { const A: u8 = 1; }\nfn f() -> u8 { (witness::A, witness::B, param::C) }",
