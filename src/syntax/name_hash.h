@@ -1,8 +1,11 @@
 // Hashing and numbering the short names of a contract (identifiers of a few bytes).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -149,6 +152,30 @@ class NamePairTable {
 
   std::vector<Slot> slots_;  // a power of two in size, at most half full
   std::size_t count_ = 0;
+};
+
+// Names kept apart from the text they were read from, in blocks that never move.
+class NameStore {
+ public:
+  std::string_view keep(std::string_view name) {
+    if (name.size() > left_) {
+      const std::size_t size = std::max(kBlock, name.size());
+      blocks_.emplace_back(new char[size]);
+      at_ = blocks_.back().get();
+      left_ = size;
+    }
+    std::memcpy(at_, name.data(), name.size());
+    const std::string_view kept(at_, name.size());
+    at_ += name.size();
+    left_ -= name.size();
+    return kept;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 4096;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* at_ = nullptr;
+  std::size_t left_ = 0;
 };
 
 }  // namespace tarnu::syntax

@@ -35,30 +35,6 @@ struct Frame {
   std::optional<Span> let_type;  // a let's pattern: the statement's declared type
 };
 
-// Names kept apart from the text they were read from, in blocks that never move.
-class NameStore {
- public:
-  std::string_view keep(std::string_view name) {
-    if (name.size() > left_) {
-      const std::size_t size = std::max(kBlock, name.size());
-      blocks_.emplace_back(new char[size]);
-      at_ = blocks_.back().get();
-      left_ = size;
-    }
-    std::memcpy(at_, name.data(), name.size());
-    const std::string_view kept(at_, name.size());
-    at_ += name.size();
-    left_ -= name.size();
-    return kept;
-  }
-
- private:
-  static constexpr std::size_t kBlock = 4096;
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  char* at_ = nullptr;
-  std::size_t left_ = 0;
-};
-
 }  // namespace
 
 // The first declaration of each item name, by kind: functions, top-level constants and type aliases and

@@ -55,25 +55,26 @@ Scopes::Scopes(const Tree& tree) {
   std::reverse(items_.begin(), items_.end());
 }
 
-void Scopes::index_items() {
-  if (items_indexed_) return;
-  items_indexed_ = true;
-  names_.reserve(items_.size() + locals_.size());
-  innermost_.reserve(items_.size() + locals_.size());
-  item_of_.reserve(items_.size() + locals_.size());
+ItemIndex::ItemIndex(const std::vector<Binding>& items) {
+  names_.reserve(items.size());
+  first_.reserve(items.size());
   // The first declaration of a name wins.
-  for (std::size_t i = 0; i < items_.size(); ++i) {
-    const std::uint32_t id = add_id(items_[i].name);
-    if (item_of_[id] == kNone) item_of_[id] = i;
+  for (std::uint32_t i = 0; i < items.size(); ++i) {
+    if (names_.find(items[i].name) != NameTable::kNone) continue;
+    names_.add(store_.keep(items[i].name));
+    first_.push_back(i);
   }
+}
+
+const Binding* Scopes::item(std::string_view name) {
+  if (!index_) index_ = std::make_shared<const ItemIndex>(items_);
+  const std::uint32_t found = index_->find(name);
+  return found == NameTable::kNone ? nullptr : &items_[found];
 }
 
 std::uint32_t Scopes::add_id(std::string_view name) {
   const std::uint32_t id = names_.add(name);
-  if (id == innermost_.size()) {
-    innermost_.push_back(kNone);
-    item_of_.push_back(kNone);
-  }
+  if (id == innermost_.size()) innermost_.push_back(kNone);
   return id;
 }
 
@@ -93,17 +94,12 @@ void Scopes::leave() {
 }
 
 const Binding* Scopes::find(std::string_view name) {
-  index_items();
-  const std::uint32_t id = names_.find(name);
-  if (id == NameTable::kNone) return nullptr;
-  if (innermost_[id] != kNone) return &locals_[innermost_[id]].binding;
-  return item_of_[id] == kNone ? nullptr : &items_[item_of_[id]];
+  if (const std::uint32_t id = names_.find(name); id != NameTable::kNone && innermost_[id] != kNone) {
+    return &locals_[innermost_[id]].binding;
+  }
+  return item(name);
 }
 
-const Binding* Scopes::find_item(std::string_view name) {
-  index_items();
-  const std::uint32_t id = names_.find(name);
-  return id == NameTable::kNone || item_of_[id] == kNone ? nullptr : &items_[item_of_[id]];
-}
+const Binding* Scopes::find_item(std::string_view name) { return item(name); }
 
 }  // namespace tarnu::syntax

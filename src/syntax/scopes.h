@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -22,10 +23,32 @@ struct Binding {
   std::uint32_t token;  // the declaring name token
 };
 
+// The first item of each name, with its own copy of the names: scopes over a later version whose items are
+// the same (the same names and kinds, in the same order) share it.
+class ItemIndex {
+ public:
+  explicit ItemIndex(const std::vector<Binding>& items);
+  // The position among the items of the first one of that name, or NameTable::kNone.
+  std::uint32_t find(std::string_view name) const {
+    const std::uint32_t id = names_.find(name);
+    return id == NameTable::kNone ? id : first_[id];
+  }
+
+ private:
+  NameStore store_;
+  NameTable names_;
+  std::vector<std::uint32_t> first_;  // by the name's number
+};
+
 class Scopes {
  public:
   // Collects the tree's items.
   explicit Scopes(const Tree& tree);
+
+  // Looks the items up in `index`, made for items the same as these.
+  void share_items(std::shared_ptr<const ItemIndex> index) { index_ = std::move(index); }
+  // The index of the items, made for the lookups so far; null when nothing was looked up.
+  const std::shared_ptr<const ItemIndex>& item_index() const { return index_; }
 
   void enter() { marks_.push_back(locals_.size()); }
   void leave();
@@ -49,18 +72,17 @@ class Scopes {
   };
   static constexpr std::size_t kNone = SIZE_MAX;
 
-  // Adds the name to `names_`, with room for it in the arrays indexed by its number.
+  // Adds a local's name to `names_`, with room for it in the array indexed by its number.
   std::uint32_t add_id(std::string_view name);
-  // Numbers the items' names, on the first lookup: a walk over comments and white space (an edit of a
-  // comment) looks nothing up.
-  void index_items();
+  // The first item of that name, indexing the items on the first lookup: a walk over comments and white
+  // space (an edit of a comment) looks nothing up.
+  const Binding* item(std::string_view name);
 
-  NameTable names_;
+  NameTable names_;  // the locals' names
   std::vector<Local> locals_;
   std::vector<std::size_t> innermost_;  // by name number; kNone when no local of that name is in scope
-  std::vector<std::size_t> item_of_;    // by name number: the first item of that name, or kNone
   std::vector<std::size_t> marks_;
-  bool items_indexed_ = false;
+  std::shared_ptr<const ItemIndex> index_;
 };
 
 }  // namespace tarnu::syntax

@@ -23,6 +23,7 @@ class Walk {
   SemanticTokenSet run(const SemanticTokenSet& before, const ItemReuse& reuse) {
     std::vector<std::pair<std::string_view, std::uint8_t>> items = item_names();
     if (items != before.items) return run();
+    if (before.item_index) scopes_.share_items(before.item_index);
     out_.reserve(before.tokens.size() + 16);
     // The tokens before the parse began, then those of the root's tokens from there to where it resumed,
     // then the rest, moved.
@@ -50,7 +51,7 @@ class Walk {
                 copied->type,
                 copied->modifiers};
     }
-    return {std::move(out_), std::move(items), same};
+    return {std::move(out_), std::move(items), same, kept_index()};
   }
 
  private:
@@ -60,7 +61,12 @@ class Walk {
     for (const Binding& item : scopes_.items()) items.emplace_back(item.name, static_cast<std::uint8_t>(item.kind));
     return items;
   }
-  SemanticTokenSet finish() { return {std::move(out_), item_names(), std::nullopt}; }
+  SemanticTokenSet finish() { return {std::move(out_), item_names(), std::nullopt, kept_index()}; }
+  // Past this size the index (some 70 bytes an item) is not worth keeping beside the tokens.
+  static constexpr std::size_t kKeepIndexUpTo = 8 << 20;
+  std::shared_ptr<const ItemIndex> kept_index() const {
+    return tree_.text().size() <= kKeepIndexUpTo ? scopes_.item_index() : nullptr;
+  }
 
   // The root's own tokens and children in [first, end) (at the root no local is in scope).
   void visit_root(std::uint32_t first, std::uint32_t end) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -99,10 +100,14 @@ struct TokenReuse {
   std::uint32_t new_after = 0;
 };
 
+class ItemIndex;
 struct SemanticTokenSet {
   std::vector<SemanticToken> tokens;
   std::vector<std::pair<std::string_view, std::uint8_t>> items;
   std::optional<TokenReuse> reuse;  // when made from a set before
+  // The items' names as looked up (see scopes.h), for a later set whose items are the same; null when
+  // nothing was looked up, or for a text too large to keep it.
+  std::shared_ptr<const ItemIndex> item_index;
 };
 SemanticTokenSet classify(const Tree& tree);
 // The same for a tree that reparse made from the one `before` was made of (which, with its text, must still
