@@ -223,22 +223,16 @@ struct Connection::Batch {
     if (size >= large_from) {
       runs.back().message = std::move(message);
     } else {
-      copied += message.text;
-      for (const std::string_view piece : message.pieces) copied += piece;
-      copied += message.tail;
+      message.append_to(copied);
     }
     bytes += size;
   }
   std::vector<std::span<const char>> parts() const {
     std::vector<std::span<const char>> out;
     for (const Run& run : runs) {
-      out.emplace_back(run.copied);
-      if (!run.message) continue;
-      out.emplace_back(run.message->text);
-      for (const std::string_view piece : run.message->pieces) out.emplace_back(piece);
-      out.emplace_back(run.message->tail);
+      if (!run.copied.empty()) out.emplace_back(run.copied);
+      if (run.message) run.message->add_parts(out);
     }
-    std::erase_if(out, [](std::span<const char> part) { return part.empty(); });
     return out;
   }
 };

@@ -181,12 +181,25 @@ std::size_t MessageText::size() const {
   return size;
 }
 
-std::string MessageText::joined() const {
-  std::string out;
-  out.reserve(size());
+void MessageText::append_to(std::string& out) const {
   out += text;
   for (const std::string_view piece : pieces) out += piece;
   out += tail;
+}
+
+void MessageText::add_parts(std::vector<std::span<const char>>& parts) const {
+  const auto add = [&parts](std::string_view part) {
+    if (!part.empty()) parts.emplace_back(part);
+  };
+  add(text);
+  for (const std::string_view piece : pieces) add(piece);
+  add(tail);
+}
+
+std::string MessageText::joined() const {
+  std::string out;
+  out.reserve(size());
+  append_to(out);
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -143,6 +144,9 @@ struct MessageText {
   std::string tail;
 
   std::size_t size() const;
+  // Its text, in order, appended to `out`; its parts, in order, appended to `parts` (the empty ones left out).
+  void append_to(std::string& out) const;
+  void add_parts(std::vector<std::span<const char>>& parts) const;
   std::string joined() const;
 };
 

@@ -108,7 +108,7 @@ void ArrayParts::copy_parts(const Chunk& chunk, std::uint32_t first, std::uint32
   }
 }
 
-void ArrayParts::pieces(std::string_view open, std::string_view close, std::vector<std::string_view>& views,
+void ArrayParts::gather(std::string_view open, std::string_view close, std::vector<std::string_view>& views,
                         std::shared_ptr<const void>& keeper) const {
   views.reserve(pieces_.size() + 2);
   views.emplace_back(open);

@@ -30,7 +30,7 @@ class ArrayParts {
   // The array's text, "[...]", between `open` and `close` (constants, as "{\"data\":" and "}"), in pieces.
   template <class T> Written<T> written(std::string_view open = {}, std::string_view close = {}) const {
     Written<T> out;
-    pieces(open, close, out.pieces, out.keeper);
+    gather(open, close, out.pieces, out.keeper);
     return out;
   }
   // The same, joined.
@@ -57,7 +57,8 @@ class ArrayParts {
   void take(const std::shared_ptr<const Chunk>& chunk, std::uint32_t first, std::uint32_t end);
   void settle();
   void copy_parts(const Chunk& chunk, std::uint32_t first, std::uint32_t end);
-  void pieces(std::string_view open, std::string_view close, std::vector<std::string_view>& views,
+  // The views of the array's text between `open` and `close`, and what keeps their chunks alive.
+  void gather(std::string_view open, std::string_view close, std::vector<std::string_view>& views,
               std::shared_ptr<const void>& keeper) const;
 
   std::vector<Piece> pieces_;

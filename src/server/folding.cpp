@@ -61,7 +61,7 @@ std::uint32_t reused_stretch(const syntax::ItemReuse& reuse, std::uint32_t index
   const bool last = child + 1 == children;
   if (child + 1 < reuse.kept) return index;  // this child and the next kept
   if (child >= reuse.new_after) {            // moved, and so is the next one, or the end after it
-    const std::uint32_t old = child - reuse.new_after + reuse.old_after;
+    const std::uint32_t old = *reuse.old_child(child);
     if (last && old + 1 != old_children) return WrittenFolds::kNone;
     return old + 1;
   }

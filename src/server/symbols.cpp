@@ -62,13 +62,6 @@ struct WrittenOutline final : document::Derived {
   lsp::ArrayParts parts;
 };
 
-// The index in the tree the reparse began from of the root's child `index`, when it was kept or moved.
-std::optional<std::uint32_t> reused_item(const syntax::ItemReuse& reuse, std::uint32_t index) {
-  if (index < reuse.kept) return index;
-  if (index >= reuse.new_after) return index - reuse.new_after + reuse.old_after;
-  return std::nullopt;
-}
-
 WrittenOutline write_outline(const syntax::Tree& tree, const Positions& positions,
                              const document::Earlier<WrittenOutline>& earlier) {
   const WrittenOutline* before = earlier.piece;
@@ -79,7 +72,7 @@ WrittenOutline write_outline(const syntax::Tree& tree, const Positions& position
   for (std::uint32_t index = 0; index < children.size(); ++index) {
     const std::uint32_t item = children[index];
     WrittenOutline::Item written{.start = at.position(tree.span(item).begin)};
-    const auto old = before ? reused_item(earlier.reuse, index) : std::nullopt;
+    const auto old = before ? earlier.reuse.old_child(index) : std::nullopt;
     if (old && *old < before->items.size() && before->items[*old].start == written.start) {
       if (const std::uint32_t part = before->items[*old].part; part != WrittenOutline::kNoPart) {
         written.part = static_cast<std::uint32_t>(out.parts.size());

@@ -18,6 +18,9 @@ namespace {
 constexpr Span kEverywhere{0, UINT32_MAX};
 constexpr Span kNowhere{1, 0};
 
+// A span of a version before, where it lies after an edit that moved it by `shift` bytes (modulo 2^32).
+Span moved(Span span, std::uint32_t shift) { return {span.begin + shift, span.end + shift}; }
+
 enum class PatternRole : std::uint8_t { none, let, arm };
 
 struct Frame {
@@ -166,16 +169,9 @@ class Resolver {
         return false;
       }
     }
-    // The moved items, shifted; a declaration's number is what it was, as the count before them is.
-    const auto shifted = [shift = reuse.byte_shift](Span span) { return Span{span.begin + shift, span.end + shift}; };
+    // The moved items; a declaration's number is what it was, as the count before them is.
     for (std::uint32_t d = moved_begin; d < before.item_count_; ++d) {
-      Declaration declaration = before.declarations_[d];
-      declaration.name = shifted(declaration.name);
-      declaration.full = shifted(declaration.full);
-      if (declaration.type) declaration.type = shifted(*declaration.type);
-      names_.declarations_.push_back(declaration);
-      const Span visible = before.visible_[d];
-      names_.visible_.push_back(visible == kNowhere || visible == kEverywhere ? visible : shifted(visible));
+      add_moved(before, d, reuse.byte_shift, [](std::uint32_t container) { return container; });
     }
     names_.item_ends_.insert(names_.item_ends_.end(), before.item_ends_.begin() + reuse.old_after,
                              before.item_ends_.end());
@@ -253,10 +249,8 @@ class Resolver {
     const Frame root = stack_.back();
     const std::uint32_t count = root.children_end - root.next_child;
     for (std::uint32_t i = 0; i < count; ++i) {
-      if (i < reuse.kept) {
-        copy_item(before, i, 0);
-      } else if (i >= reuse.new_after) {
-        copy_item(before, i - reuse.new_after + reuse.old_after, reuse.byte_shift);
+      if (const auto old = reuse.old_child(i)) {
+        copy_item(before, *old, i < reuse.kept ? 0 : reuse.byte_shift);
       } else {
         push(children_[root.next_child + i]);
         while (stack_.size() > 1) {
@@ -273,8 +267,20 @@ class Resolver {
     leave();
   }
 
+  // Declaration `d` of `before`, moved by `shift` bytes, its container numbered by `renumbered`.
+  template <class Renumber>
+  void add_moved(const Names& before, std::uint32_t d, std::uint32_t shift, Renumber renumbered) {
+    Declaration declaration = before.declarations_[d];
+    declaration.name = moved(declaration.name, shift);
+    declaration.full = moved(declaration.full, shift);
+    if (declaration.type) declaration.type = moved(*declaration.type, shift);
+    declaration.container = renumbered(declaration.container);
+    names_.declarations_.push_back(declaration);
+    const Span visible = before.visible_[d];
+    names_.visible_.push_back(visible == kNowhere || visible == kEverywhere ? visible : moved(visible, shift));
+  }
+
   void copy_item(const Names& before, std::uint32_t item, std::uint32_t byte_shift) {
-    const auto shifted = [byte_shift](Span span) { return Span{span.begin + byte_shift, span.end + byte_shift}; };
     const std::uint32_t first_declaration =
         item == 0 ? before.item_count_ : before.item_marks_[item - 1].declarations_end;
     const std::uint32_t first_occurrence = item == 0 ? 0 : before.item_marks_[item - 1].occurrences_end;
@@ -283,19 +289,12 @@ class Resolver {
       return decl < before.item_count_ || decl == kNoDeclaration ? decl : decl - first_declaration + base;
     };
     for (std::uint32_t d = first_declaration; d < before.item_marks_[item].declarations_end; ++d) {
-      Declaration declaration = before.declarations_[d];
-      declaration.name = shifted(declaration.name);
-      declaration.full = shifted(declaration.full);
-      if (declaration.type) declaration.type = shifted(*declaration.type);
-      declaration.container = renumbered(declaration.container);
-      names_.declarations_.push_back(declaration);
-      const Span visible = before.visible_[d];
-      names_.visible_.push_back(visible == kNowhere ? visible : shifted(visible));
+      add_moved(before, d, byte_shift, renumbered);
     }
     for (std::uint32_t o = first_occurrence; o < before.item_marks_[item].occurrences_end; ++o) {
       const Occurrence& occurrence = before.occurrences_[o];
       names_.occurrences_.push_back(
-          {shifted(occurrence.name), renumbered(occurrence.declaration), occurrence.is_declaration});
+          {moved(occurrence.name, byte_shift), renumbered(occurrence.declaration), occurrence.is_declaration});
     }
     mark_item();
   }

@@ -90,8 +90,6 @@ struct SemanticToken {
 // (see scopes.h); one that names nothing known gets no token. A comment over several lines is one token.
 std::vector<SemanticToken> semantic_tokens(const Tree& tree);
 
-// The semantic tokens of a tree with what their names were classified against: the items' names (views of
-// the text) and kinds.
 // How the tokens of a set classified again relate to the set before: the first `kept` are the same, and from
 // `old_after` and `new_after` on they are the same again, moved.
 struct TokenReuse {
@@ -101,6 +99,8 @@ struct TokenReuse {
 };
 
 class ItemIndex;
+// The semantic tokens of a tree with what their names were classified against: the items' names (views of
+// the text) and kinds.
 struct SemanticTokenSet {
   std::vector<SemanticToken> tokens;
   std::vector<std::pair<std::string_view, std::uint8_t>> items;

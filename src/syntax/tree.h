@@ -91,6 +91,13 @@ struct ItemReuse {
   std::uint32_t byte_shift = 0;
   std::uint32_t start = 0;
   std::uint32_t resume = UINT32_MAX;
+
+  // The index in the tree reparsed from of the root's child `index`, when it was kept or moved.
+  std::optional<std::uint32_t> old_child(std::uint32_t index) const {
+    if (index < kept) return index;
+    if (index >= new_after) return index - new_after + old_after;
+    return std::nullopt;
+  }
 };
 
 class Tree {
