@@ -94,40 +94,38 @@ template <class T> bool is_absent(const T& value) {
   }
 }
 
-// The members of T in ascending byte order of their names, as indices into its description.
-template <class T> const auto& sorted_members() {
-  static const auto order = [] {
-    return Structure<T>::members.apply([](const auto&... members) {
-      std::array<std::string_view, sizeof...(members)> names{members.name...};
-      std::array<std::size_t, sizeof...(members)> indices{};
-      for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = i;
-      std::sort(indices.begin(), indices.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
-      return indices;
-    });
-  }();
+// The member descriptions' positions in ascending byte order of their names, fixed at compile time.
+template <class T> constexpr auto kMemberOrder = [] {
+  constexpr auto names = Structure<T>::members.apply(
+      [](const auto&... members) { return std::array<std::string_view, sizeof...(members)>{members.name...}; });
+  std::array<std::size_t, names.size()> order{};
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
   return order;
+}();
+
+// Description I of a structure's members: the slot's type is deduced from the one base of that index.
+template <std::size_t I, class M> constexpr const M& member_at(const MemberSlot<I, M>& slot) { return slot.member; }
+
+template <class T, class M> void write_member(std::string& out, const T& value, const M& member, bool& first) {
+  const auto& field = value.*member.pointer;
+  if (is_absent(field)) return;
+  if (!first) out += ',';
+  first = false;
+  out += '"';  // member names are the protocol's identifiers: nothing in them needs escaping
+  out += member.name;
+  out += "\":";
+  write_text(out, field);
 }
 
+// The members in the order of kMemberOrder, each visited once.
 template <class T> void write_object(std::string& out, const T& value) {
   out += '{';
   bool first = true;
-  for (std::size_t wanted : sorted_members<T>()) {
-    std::size_t index = 0;
-    Structure<T>::members.apply([&](const auto&... members) {
-      auto write_member = [&](const auto& member) {
-        if (index++ != wanted) return;
-        const auto& field = value.*member.pointer;
-        if (is_absent(field)) return;
-        if (!first) out += ',';
-        first = false;
-        out += '"';  // member names are the protocol's identifiers: nothing in them needs escaping
-        out += member.name;
-        out += "\":";
-        write_text(out, field);
-      };
-      (write_member(members), ...);
-    });
+  [&]<std::size_t... K>(std::index_sequence<K...>) {
+    (write_member(out, value, member_at<kMemberOrder<T>[K]>(Structure<T>::members), first), ...);
   }
+  (std::make_index_sequence<kMemberOrder<T>.size()>{});
   out += '}';
 }
 

@@ -60,24 +60,42 @@ void add_problems(const Tree& tree, std::vector<Finding>& out) {
   }
 }
 
-// Two definitions of one name at one level: functions, type aliases, top-level constants, the constants of
-// one module, the parameters of one function. The definitions are sorted by level and name (names numbered
-// in a NameTable), so that each later one finds the first of its run without a map node per definition.
-// Which definitions add_duplicates compares: those known to the whole document (functions, type aliases,
-// top-level constants), or those of one container (the constants of a module, the parameters of a function)
-// whose name begins in [begin, end).
-struct Selection {
-  bool top_level = true;
-  bool contained = true;
-  std::uint32_t begin = 0;
-  std::uint32_t end = UINT32_MAX;
-};
-
 bool is_top_level(DeclarationKind kind) {
   return kind == DeclarationKind::function || kind == DeclarationKind::type_alias || kind == DeclarationKind::constant;
 }
 
-void add_duplicates(const Tree& tree, const Names& names, std::vector<Finding>& out, Selection selection = {}) {
+void add_duplicate(const Tree& tree, const Names& names, std::uint32_t later, std::uint32_t first,
+                   std::vector<Finding>& out) {
+  const auto& declarations = names.declarations();
+  const std::string_view name = tree.span_text(declarations[later].name);
+  out.push_back({CheckCode::duplicate_definition, declarations[later].name,
+                 quoted(name) + " is already defined: rename or remove this one", declarations[first].name,
+                 "the first " + quoted(name)});
+}
+
+// Two definitions of one name known to the whole document: functions, type aliases, top-level constants.
+// The resolver found them while collecting the items (a later one is not the one its name stands for), so
+// that only a repeated name is looked for among the definitions before it.
+void add_top_level_duplicates(const Tree& tree, const Names& names, std::vector<Finding>& out) {
+  const auto& declarations = names.declarations();
+  for (std::uint32_t later = 0; later < names.item_count(); ++later) {
+    const Declaration& d = declarations[later];
+    if (!is_top_level(d.kind) || names.is_first_definition(later)) continue;
+    const std::string_view name = tree.span_text(d.name);
+    for (std::uint32_t first = 0; first < later; ++first) {
+      if (declarations[first].kind == d.kind && tree.span_text(declarations[first].name) == name) {
+        add_duplicate(tree, names, later, first, out);
+        break;
+      }
+    }
+  }
+}
+
+// Two definitions of one name in one container, among declarations [range.begin, range.end): the constants
+// of one module, the parameters of one function. The definitions are sorted by container and name (names
+// numbered in a NameTable), so that each later one finds the first of its run without a map node per
+// definition.
+void add_contained_duplicates(const Tree& tree, const Names& names, Span range, std::vector<Finding>& out) {
   const auto& declarations = names.declarations();
   struct Definition {
     DeclarationKind kind;
@@ -86,20 +104,15 @@ void add_duplicates(const Tree& tree, const Names& names, std::vector<Finding>& 
     std::uint32_t index;
     auto key() const { return std::tuple(kind, container, name, index); }
   };
-  const auto counted = [&selection](const Declaration& d) {
-    // The parameters of a function without a name have no container: those of two such functions are not
-    // at one level (the function is reported for its missing name).
-    const bool contained = (d.kind == DeclarationKind::module_constant || d.kind == DeclarationKind::parameter) &&
-                           d.container != kNoDeclaration;
-    return is_top_level(d.kind)
-               ? selection.top_level
-               : contained && selection.contained && d.name.begin >= selection.begin && d.name.begin < selection.end;
-  };
-  // Sized for the definitions compared, which may be few among many locals: a table the size of all the
-  // declarations is a fresh block to clear on every check.
+  // The parameters of a function without a name have no container: those of two such functions are not at
+  // one level (the function is reported for its missing name).
   std::vector<Definition> definitions;
-  for (std::uint32_t i = 0; i < declarations.size(); ++i) {
-    if (counted(declarations[i])) definitions.push_back({declarations[i].kind, declarations[i].container, 0, i});
+  for (std::uint32_t i = range.begin; i < range.end; ++i) {
+    const Declaration& d = declarations[i];
+    if ((d.kind == DeclarationKind::module_constant || d.kind == DeclarationKind::parameter) &&
+        d.container != kNoDeclaration) {
+      definitions.push_back({d.kind, d.container, 0, i});
+    }
   }
   NameTable numbers;
   numbers.reserve(definitions.size());
@@ -119,12 +132,7 @@ void add_duplicates(const Tree& tree, const Names& names, std::vector<Finding>& 
     }
   }
   std::sort(repeated.begin(), repeated.end());
-  for (const auto& [later, first] : repeated) {
-    const std::string_view name = tree.span_text(declarations[later].name);
-    out.push_back({CheckCode::duplicate_definition, declarations[later].name,
-                   quoted(name) + " is already defined: rename or remove this one", declarations[first].name,
-                   "the first " + quoted(name)});
-  }
+  for (const auto& [later, first] : repeated) add_duplicate(tree, names, later, first, out);
 }
 
 // The declared type of the parameter each argument of a call to a user function is passed to, by the
@@ -204,16 +212,25 @@ void add_undeclared(const Tree& tree, const Names& names, std::vector<Finding>& 
   }
 }
 
-void add_unused(const Tree& tree, const Names& names, std::vector<Finding>& out) {
+// Among the locals of some of the root's children, counted among those children's occurrences (a local
+// occurs nowhere else).
+void add_unused(const Tree& tree, const Names& names, const Names::ChildNames& children, std::vector<Finding>& out) {
   const auto& declarations = names.declarations();
-  for (std::uint32_t i = 0; i < declarations.size(); ++i) {
+  const Span locals = children.locals;
+  std::vector<std::uint32_t> counts(locals.end - locals.begin);
+  const auto& occurrences = names.occurrences();
+  for (std::uint32_t o = children.occurrences.begin; o < children.occurrences.end; ++o) {
+    const std::uint32_t declaration = occurrences[o].declaration;
+    if (declaration >= locals.begin && declaration < locals.end) ++counts[declaration - locals.begin];
+  }
+  for (std::uint32_t i = locals.begin; i < locals.end; ++i) {
     const Declaration& d = declarations[i];
     if (d.kind != DeclarationKind::parameter && d.kind != DeclarationKind::let_binding &&
         d.kind != DeclarationKind::match_binder) {
       continue;
     }
     const std::string_view name = tree.span_text(d.name);
-    if (name.starts_with('_') || names.occurrence_count(i) > 1) continue;
+    if (name.starts_with('_') || counts[i - locals.begin] > 1) continue;
     out.push_back({CheckCode::unused,
                    d.name,
                    quoted(name) + " is never used: remove it, or name it `_" + std::string(name) + "`",
@@ -230,20 +247,23 @@ void in_document_order(std::vector<Finding>& out) {
 }  // namespace
 
 std::vector<Finding> check(const Tree& tree, const Names& names) {
+  const auto all = static_cast<std::uint32_t>(names.declarations().size());
   std::vector<Finding> out;
   add_problems(tree, out);
-  add_duplicates(tree, names, out);
+  add_top_level_duplicates(tree, names, out);
+  add_contained_duplicates(tree, names, {0, all}, out);
   add_undeclared(tree, names, out);
-  add_unused(tree, names, out);
+  add_unused(tree, names, names.of_children(0, static_cast<std::uint32_t>(tree.root_children().size())), out);
   in_document_order(out);
   return out;
 }
 
-// Problems and unused names cost little to find again. Definitions known to the whole document are compared
-// again; those inside one item, and the module constants used but not declared, only in the items parsed
-// again: the others are what they were, moved. With the same items and no missing constant before, a missing
-// constant can only be used in the items parsed again, so that its every use is among them (its fix looks at
-// them all; the parameters it is passed to are looked up in the whole document).
+// Problems cost little to find again, and so do the definitions known to the whole document. What lies
+// inside one item (names defined twice in one container, names never used, module constants used but not
+// declared) is looked for only in the items parsed again: in the others it is what it was, moved, as their
+// names are. With the same items and no missing constant before, a missing constant can only be used in the
+// items parsed again, so that its every use is among them (its fix looks at them all; the parameters it is
+// passed to are looked up in the whole document).
 std::vector<Finding> check(const Tree& tree, const Names& names, const std::vector<Finding>& before) {
   const auto& reuse = tree.reuse();
   const bool undeclared_before = std::any_of(before.begin(), before.end(), [](const Finding& finding) {
@@ -252,26 +272,38 @@ std::vector<Finding> check(const Tree& tree, const Names& names, const std::vect
   if (!reuse || !names.items_as_before() || undeclared_before) return check(tree, names);
   const auto& children = tree.root_children();
   const auto size = static_cast<std::uint32_t>(tree.text().size());
-  const std::uint32_t begin = reuse->kept < children.size() ? tree.span(children[reuse->kept]).begin : size;
+  // Findings of the items kept begin before the end of the last one, where the text is as it was; those of
+  // the items moved, at or after where the first one began.
+  const std::uint32_t kept_end = reuse->kept > 0 ? tree.span(children[reuse->kept - 1]).end : 0;
   const std::uint32_t end = reuse->new_after < children.size() ? tree.span(children[reuse->new_after]).begin : size;
   const std::uint32_t old_end = end - reuse->byte_shift;  // modulo 2^32, as the shift
+  const auto parsed = names.of_children(reuse->kept, reuse->new_after);
 
   std::vector<Finding> out;
   add_problems(tree, out);
-  add_duplicates(tree, names, out, {.top_level = true, .contained = false});
-  add_duplicates(tree, names, out, {.top_level = false, .contained = true, .begin = begin, .end = end});
-  for (const Finding& finding : before) {
-    if (finding.code != CheckCode::duplicate_definition) continue;
-    const bool kept = finding.span.begin < begin;
-    if (!kept && finding.span.begin < old_end) continue;
-    Finding moved = finding;
-    if (!kept) {
-      moved.span = {finding.span.begin + reuse->byte_shift, finding.span.end + reuse->byte_shift};
-      moved.related = Span{finding.related->begin + reuse->byte_shift, finding.related->end + reuse->byte_shift};
+  add_top_level_duplicates(tree, names, out);
+  add_contained_duplicates(tree, names, parsed.items, out);
+  add_contained_duplicates(tree, names, parsed.locals, out);
+  // Those of a kind, in the items kept or moved.
+  const auto add_before = [&](CheckCode code, auto&& still) {
+    for (const Finding& finding : before) {
+      if (finding.code != code) continue;
+      const bool kept = finding.span.begin < kept_end;
+      if (!kept && finding.span.begin < old_end) continue;
+      Finding moved = finding;
+      if (!kept) {
+        moved.span = {finding.span.begin + reuse->byte_shift, finding.span.end + reuse->byte_shift};
+        if (moved.related) {
+          moved.related = Span{finding.related->begin + reuse->byte_shift, finding.related->end + reuse->byte_shift};
+        }
+      }
+      if (still(moved)) out.push_back(std::move(moved));
     }
+  };
+  add_before(CheckCode::duplicate_definition, [&](const Finding& moved) {
     const auto declaration = names.at(moved.span.begin);
-    if (declaration && !is_top_level(names.declarations()[*declaration].kind)) out.push_back(std::move(moved));
-  }
+    return declaration && !is_top_level(names.declarations()[*declaration].kind);
+  });
   std::uint32_t first_node = 0;
   std::uint32_t end_node = 0;
   if (reuse->kept < reuse->new_after) {
@@ -280,7 +312,8 @@ std::vector<Finding> check(const Tree& tree, const Names& names, const std::vect
     end_node = last + 1;
   }
   add_undeclared(tree, names, out, first_node, end_node);
-  add_unused(tree, names, out);
+  add_before(CheckCode::unused, [](const Finding&) { return true; });
+  add_unused(tree, names, parsed, out);
   in_document_order(out);
   return out;
 }

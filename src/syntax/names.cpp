@@ -62,7 +62,6 @@ class Resolver {
   void run() {
     collect_items();
     walk();
-    index();
   }
 
   // The items are taken from `before` when the reparse kept or moved them, and the items it parsed again
@@ -81,7 +80,6 @@ class Resolver {
       collect_items();
       walk();
     }
-    index();
   }
 
  private:
@@ -248,21 +246,19 @@ class Resolver {
     push(tree_.root());
     const Frame root = stack_.back();
     const std::uint32_t count = root.children_end - root.next_child;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      if (const auto old = reuse.old_child(i)) {
-        copy_item(before, *old, i < reuse.kept ? 0 : reuse.byte_shift);
-      } else {
-        push(children_[root.next_child + i]);
-        while (stack_.size() > 1) {
-          Frame& frame = stack_.back();
-          if (frame.next_child == frame.children_end) {
-            leave();
-            continue;
-          }
-          push(children_[frame.next_child++]);
+    copy_items(before, 0, reuse.kept, 0);
+    for (std::uint32_t i = reuse.kept; i < reuse.new_after; ++i) {
+      push(children_[root.next_child + i]);
+      while (stack_.size() > 1) {
+        Frame& frame = stack_.back();
+        if (frame.next_child == frame.children_end) {
+          leave();
+          continue;
         }
+        push(children_[frame.next_child++]);
       }
     }
+    copy_items(before, reuse.old_after, reuse.old_after + (count - reuse.new_after), reuse.byte_shift);
     stack_.back().next_child = stack_.back().children_end;
     leave();
   }
@@ -280,23 +276,49 @@ class Resolver {
     names_.visible_.push_back(visible == kNowhere || visible == kEverywhere ? visible : moved(visible, shift));
   }
 
-  void copy_item(const Names& before, std::uint32_t item, std::uint32_t byte_shift) {
-    const std::uint32_t first_declaration =
-        item == 0 ? before.item_count_ : before.item_marks_[item - 1].declarations_end;
-    const std::uint32_t first_occurrence = item == 0 ? 0 : before.item_marks_[item - 1].occurrences_end;
+  // The root's children [first, end) of `before`, moved by `shift` bytes, in one run: their locals come
+  // next to each other there as here, so that they are all renumbered by the same difference.
+  void copy_items(const Names& before, std::uint32_t first, std::uint32_t end, std::uint32_t shift) {
+    if (first == end) return;
+    const auto declarations_end = [&](std::uint32_t item) {
+      return item == 0 ? before.item_count_ : before.item_marks_[item - 1].declarations_end;
+    };
+    const auto occurrences_end = [&](std::uint32_t item) {
+      return item == 0 ? 0u : before.item_marks_[item - 1].occurrences_end;
+    };
+    const std::uint32_t first_declaration = declarations_end(first);
+    const std::uint32_t end_declaration = declarations_end(end);
+    const std::uint32_t first_occurrence = occurrences_end(first);
+    const std::uint32_t end_occurrence = occurrences_end(end);
     const auto base = static_cast<std::uint32_t>(names_.declarations_.size());
+    const auto occurrence_base = static_cast<std::uint32_t>(names_.occurrences_.size());
+    if (shift == 0 && base == first_declaration && occurrence_base == first_occurrence) {
+      // As they were: the items kept before the edit.
+      auto& to = names_;
+      to.declarations_.insert(to.declarations_.end(), before.declarations_.begin() + first_declaration,
+                              before.declarations_.begin() + end_declaration);
+      to.visible_.insert(to.visible_.end(), before.visible_.begin() + first_declaration,
+                         before.visible_.begin() + end_declaration);
+      to.occurrences_.insert(to.occurrences_.end(), before.occurrences_.begin() + first_occurrence,
+                             before.occurrences_.begin() + end_occurrence);
+      to.item_marks_.insert(to.item_marks_.end(), before.item_marks_.begin() + first, before.item_marks_.begin() + end);
+      return;
+    }
     const auto renumbered = [&](std::uint32_t decl) {
       return decl < before.item_count_ || decl == kNoDeclaration ? decl : decl - first_declaration + base;
     };
-    for (std::uint32_t d = first_declaration; d < before.item_marks_[item].declarations_end; ++d) {
-      add_moved(before, d, byte_shift, renumbered);
-    }
-    for (std::uint32_t o = first_occurrence; o < before.item_marks_[item].occurrences_end; ++o) {
+    for (std::uint32_t d = first_declaration; d < end_declaration; ++d) add_moved(before, d, shift, renumbered);
+    names_.occurrences_.resize(occurrence_base + (end_occurrence - first_occurrence));
+    Occurrence* to = names_.occurrences_.data() + occurrence_base;
+    for (std::uint32_t o = first_occurrence; o < end_occurrence; ++o, ++to) {
       const Occurrence& occurrence = before.occurrences_[o];
-      names_.occurrences_.push_back(
-          {moved(occurrence.name, byte_shift), renumbered(occurrence.declaration), occurrence.is_declaration});
+      *to = {moved(occurrence.name, shift), renumbered(occurrence.declaration), occurrence.is_declaration};
     }
-    mark_item();
+    for (std::uint32_t item = first; item < end; ++item) {
+      const Names::ItemMark mark = before.item_marks_[item];
+      names_.item_marks_.push_back({mark.declarations_end - first_declaration + base,
+                                    mark.occurrences_end - first_occurrence + occurrence_base});
+    }
   }
 
   void mark_item() {
@@ -594,30 +616,6 @@ class Resolver {
 
   // Occurrences by declaration, counted then placed, in document order within each; the runs of
   // parameters by function (a function's parameters are declared one after the other).
-  void index() {
-    for (std::uint32_t i = 0; i < names_.declarations_.size(); ++i) {
-      const Declaration& d = names_.declarations_[i];
-      if (d.kind != DeclarationKind::parameter || d.container == kNoDeclaration) continue;
-      auto& runs = names_.parameter_runs_;
-      if (!runs.empty() && runs.back().function == d.container && runs.back().end == i) {
-        ++runs.back().end;
-      } else {
-        runs.push_back({d.container, i, i + 1});
-      }
-    }
-    std::sort(names_.parameter_runs_.begin(), names_.parameter_runs_.end(),
-              [](const Names::ParameterRun& a, const Names::ParameterRun& b) { return a.function < b.function; });
-    const std::size_t count = names_.declarations_.size();
-    names_.first_of_.assign(count + 1, 0);
-    for (const Occurrence& occurrence : names_.occurrences_) ++names_.first_of_[occurrence.declaration + 1];
-    for (std::size_t i = 0; i < count; ++i) names_.first_of_[i + 1] += names_.first_of_[i];
-    names_.by_declaration_.resize(names_.occurrences_.size());
-    std::vector<std::uint32_t> next(names_.first_of_.begin(), names_.first_of_.end() - 1);
-    for (std::uint32_t i = 0; i < names_.occurrences_.size(); ++i) {
-      names_.by_declaration_[next[names_.occurrences_[i].declaration]++] = i;
-    }
-  }
-
   const Tree& tree_;
   const Tokens& tokens_;
   Names& names_;
@@ -663,11 +661,13 @@ std::string difference(const Names& a, const Names& b) {
       return "occurrence " + std::to_string(i) + " differs";
     }
   }
-  if (a.first_of_ != b.first_of_ || a.by_declaration_ != b.by_declaration_) return "the indexes differ";
-  if (a.parameter_runs_.size() != b.parameter_runs_.size()) return "the parameter runs differ";
-  for (std::size_t i = 0; i < a.parameter_runs_.size(); ++i) {
-    const auto& x = a.parameter_runs_[i];
-    const auto& y = b.parameter_runs_[i];
+  const Names::Index& ia = a.index();
+  const Names::Index& ib = b.index();
+  if (ia.first_of != ib.first_of || ia.by_declaration != ib.by_declaration) return "the indexes differ";
+  if (ia.parameter_runs.size() != ib.parameter_runs.size()) return "the parameter runs differ";
+  for (std::size_t i = 0; i < ia.parameter_runs.size(); ++i) {
+    const auto& x = ia.parameter_runs[i];
+    const auto& y = ib.parameter_runs[i];
     if (x.function != y.function || x.first != y.first || x.end != y.end) return "the parameter runs differ";
   }
   if (a.item_count_ != b.item_count_) return "the item counts differ";
@@ -680,6 +680,47 @@ std::string difference(const Names& a, const Names& b) {
     }
   }
   return "";
+}
+
+const Names::Index& Names::index() const {
+  if (index_) return *index_;
+  auto made = std::make_shared<Index>();
+  for (std::uint32_t i = 0; i < declarations_.size(); ++i) {
+    const Declaration& d = declarations_[i];
+    if (d.kind != DeclarationKind::parameter || d.container == kNoDeclaration) continue;
+    auto& runs = made->parameter_runs;
+    if (!runs.empty() && runs.back().function == d.container && runs.back().end == i) {
+      ++runs.back().end;
+    } else {
+      runs.push_back({d.container, i, i + 1});
+    }
+  }
+  std::sort(made->parameter_runs.begin(), made->parameter_runs.end(),
+            [](const Index::ParameterRun& a, const Index::ParameterRun& b) { return a.function < b.function; });
+  const std::size_t count = declarations_.size();
+  made->first_of.assign(count + 1, 0);
+  for (const Occurrence& occurrence : occurrences_) ++made->first_of[occurrence.declaration + 1];
+  for (std::size_t i = 0; i < count; ++i) made->first_of[i + 1] += made->first_of[i];
+  made->by_declaration.resize(occurrences_.size());
+  std::vector<std::uint32_t> next(made->first_of.begin(), made->first_of.end() - 1);
+  for (std::uint32_t i = 0; i < occurrences_.size(); ++i) made->by_declaration[next[occurrences_[i].declaration]++] = i;
+  index_ = std::move(made);
+  return *index_;
+}
+
+bool Names::is_first_definition(std::uint32_t item) const { return !(visible_[item] == kNowhere); }
+
+Names::ChildNames Names::of_children(std::uint32_t first, std::uint32_t end) const {
+  const auto item_end = [this](std::uint32_t child) { return child == 0 ? 0u : item_ends_[child - 1]; };
+  const auto local_end = [this](std::uint32_t child) {
+    return child == 0 ? item_count_ : item_marks_[child - 1].declarations_end;
+  };
+  const auto occurrence_end = [this](std::uint32_t child) {
+    return child == 0 ? 0u : item_marks_[child - 1].occurrences_end;
+  };
+  return {{item_end(first), item_end(end)},
+          {local_end(first), local_end(end)},
+          {occurrence_end(first), occurrence_end(end)}};
 }
 
 std::optional<std::uint32_t> Names::at(std::size_t offset) const {
@@ -695,18 +736,20 @@ std::optional<std::uint32_t> Names::at(std::size_t offset) const {
 std::vector<Occurrence> Names::occurrences_of(std::uint32_t declaration) const {
   std::vector<Occurrence> out;
   if (declaration >= declarations_.size()) return out;
-  out.reserve(first_of_[declaration + 1] - first_of_[declaration]);
-  for (std::uint32_t i = first_of_[declaration]; i < first_of_[declaration + 1]; ++i) {
-    out.push_back(occurrences_[by_declaration_[i]]);
+  const Index& by = index();
+  out.reserve(by.first_of[declaration + 1] - by.first_of[declaration]);
+  for (std::uint32_t i = by.first_of[declaration]; i < by.first_of[declaration + 1]; ++i) {
+    out.push_back(occurrences_[by.by_declaration[i]]);
   }
   return out;
 }
 
 std::vector<std::uint32_t> Names::parameters_of(std::uint32_t function) const {
   std::vector<std::uint32_t> out;
-  const auto run = std::lower_bound(parameter_runs_.begin(), parameter_runs_.end(), function,
-                                    [](const ParameterRun& r, std::uint32_t f) { return r.function < f; });
-  if (run == parameter_runs_.end() || run->function != function) return out;
+  const auto& runs = index().parameter_runs;
+  const auto run = std::lower_bound(runs.begin(), runs.end(), function,
+                                    [](const Index::ParameterRun& r, std::uint32_t f) { return r.function < f; });
+  if (run == runs.end() || run->function != function) return out;
   for (std::uint32_t i = run->first; i < run->end; ++i) out.push_back(i);
   return out;
 }

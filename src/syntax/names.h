@@ -74,7 +74,9 @@ class Names {
   std::vector<Occurrence> occurrences_of(std::uint32_t declaration) const;
   // How many there are: occurrences_of(declaration).size() without building the list.
   std::size_t occurrence_count(std::uint32_t declaration) const {
-    return declaration < declarations_.size() ? first_of_[declaration + 1] - first_of_[declaration] : 0;
+    if (declaration >= declarations_.size()) return 0;
+    const Index& by = index();
+    return by.first_of[declaration + 1] - by.first_of[declaration];
   }
   // The declarations whose name is visible at `offset`, innermost first, shadowed ones left out: locals,
   // then the constants of the module around the offset, then the top-level items in document order.
@@ -90,6 +92,22 @@ class Names {
   // Made from names before, whose items declared what these declare: every name outside the items parsed
   // again stands for what it stood for there.
   bool items_as_before() const { return items_as_before_; }
+
+  // The items' declarations are [0, item_count()), in document order (a module's constants after it); the
+  // locals follow.
+  std::uint32_t item_count() const { return item_count_; }
+  // Whether an item's declaration is the one its name stands for at its level: false for a later definition
+  // of a function, constant, type alias or module constant defined before (of the same name in the same
+  // table: module constants are told apart by their module's name).
+  bool is_first_definition(std::uint32_t item) const;
+  // What the root's children [first, end) hold, as runs [begin, end): their items' declarations, their
+  // locals' declarations, and the occurrences of names in them (every occurrence of those locals among them).
+  struct ChildNames {
+    Span items;
+    Span locals;
+    Span occurrences;
+  };
+  ChildNames of_children(std::uint32_t first, std::uint32_t end) const;
   const Tree& tree() const { return *tree_; }
 
  private:
@@ -98,19 +116,26 @@ class Names {
   const Tree* tree_;
   std::vector<Declaration> declarations_;
   std::vector<Occurrence> occurrences_;
-  // The occurrences of declaration d are occurrences_[by_declaration_[i]] for i in
-  // [first_of_[d], first_of_[d + 1]).
-  std::vector<std::uint32_t> first_of_;
-  std::vector<std::uint32_t> by_declaration_;
   // Where each declaration's bare name can be used, both ends included: a local's scope, a module
   // constant's module body; empty (begin > end) for the top-level items, known everywhere.
   std::vector<Span> visible_;
-  struct ParameterRun {
-    std::uint32_t function;
-    std::uint32_t first;
-    std::uint32_t end;
+  // The occurrences of each declaration and the parameters of each function, made on first need: the
+  // checks made after every change need neither. A Names is used by one thread at a time (the connection's
+  // that made its version), so that making it needs no lock.
+  struct Index {
+    // The occurrences of declaration d are occurrences_[by_declaration[i]] for i in
+    // [first_of[d], first_of[d + 1]).
+    std::vector<std::uint32_t> first_of;
+    std::vector<std::uint32_t> by_declaration;
+    struct ParameterRun {
+      std::uint32_t function;
+      std::uint32_t first;
+      std::uint32_t end;
+    };
+    std::vector<ParameterRun> parameter_runs;  // sorted by function
   };
-  std::vector<ParameterRun> parameter_runs_;  // sorted by function
+  const Index& index() const;
+  mutable std::shared_ptr<const Index> index_;
   // The items' declarations come first, the others (locals) follow in the order of the walk; for each child
   // of the root, where its declarations and occurrences end.
   std::uint32_t item_count_ = 0;

@@ -111,15 +111,17 @@ std::string described(const std::vector<Finding>& findings) {
 }
 
 // Findings made again only in the items parsed again: a definition doubled inside an item or across items,
-// and a module constant used but not declared, passed to a parameter declared elsewhere.
+// a module constant used but not declared, passed to a parameter declared elsewhere, and the findings of an
+// item that the edit unmade before the first item kept.
 TEST(ReparseTest, ChecksAfterEditsAreTheChecksOfTheWholeText) {
-  const std::string text = kContract + "fn g(p: u8) { let y: u8 = p; }\nfn h() { g(0); }\n";
+  const std::string text = "// x\nfn (a: u8) {}\n" + kContract + "fn g(p: u8) { let y: u8 = p; }\nfn h() { g(0); }\n";
   const Edit edits[] = {
       {"fn g(p: u8)", 11, "fn g(p: u8, p: u8)"},         // a parameter defined twice
       {"    const SIG", 0, "    const SIG: u8 = 2;\n"},  // a module constant defined twice
       {"g(0)", 4, "g(witness::NONE)"},                   // a missing module constant
       {"fn h() {", 8, "fn h() { let q: u8 = 1;"},        // a new unused name
       {"fn add(", 7, "fn main("},                        // a function defined twice, across items
+      {"\nfn (a", 1, ""},                                // an unused parameter now in a comment
   };
   for (const Edit& edit : edits) {
     const Tree tree = parse(text);
