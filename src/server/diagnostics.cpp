@@ -58,18 +58,33 @@ std::vector<lsp::Diagnostic> Backend::diagnose(document::Document& document, con
 }
 
 // Runs after the change that stored `serial`: first every message already read gets its turn, so that of
-// several changes of one document queued together only the last one is diagnosed, and what was queued for
-// the editor is written, so that a reply it waits for (a large outline asked for right after the change)
-// does not wait for the diagnostics, which it does not wait for.
+// several changes of one document queued together only the last one is diagnosed. The diagnostics of a
+// small document cost less than a write of their own: they join the replies queued meanwhile in one write
+// (one wakeup of the editor, and no second write left waiting on the pipe's lock while the editor reads the
+// first). Those of a larger one wait until what was queued for the editor is written, so that a reply it
+// waits for (a large outline asked for right after the change) does not wait for the diagnostics, which it
+// does not wait for.
 asio::awaitable<void> Backend::publish_diagnostics(std::string uri, std::uint64_t serial) {
   if (!offers(lsp::Feature::diagnostics) || options_.pull_diagnostics) co_return;
   co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
-  co_await client_.written();
+  constexpr std::size_t kWithRepliesUpTo = 128 << 10;
+  const auto current = [&](document::DocumentMap::Reader& reader) {
+    document::Document* document = reader.find(uri);
+    return document && document->serial() == serial ? document : nullptr;
+  };
+  bool small = false;
+  {
+    auto reader = co_await documents_.read();
+    const document::Document* document = current(reader);
+    if (!document) co_return;
+    small = document->text().size() <= kWithRepliesUpTo;
+  }
+  if (!small) co_await client_.written();
   lsp::PublishDiagnosticsParams params{.uri = {uri}};
   {
     auto reader = co_await documents_.read();
-    document::Document* document = reader.find(uri);
-    if (!document || document->serial() != serial) co_return;
+    document::Document* document = current(reader);
+    if (!document) co_return;
     params.version = document->version();
     params.diagnostics = diagnose(*document, params.uri);
   }
