@@ -168,9 +168,8 @@ class Resolver {
       }
     }
     // The moved items; a declaration's number is what it was, as the count before them is.
-    for (std::uint32_t d = moved_begin; d < before.item_count_; ++d) {
-      add_moved(before, d, reuse.byte_shift, [](std::uint32_t container) { return container; });
-    }
+    add_moved(before, moved_begin, before.item_count_, reuse.byte_shift,
+              [](std::uint32_t container) { return container; });
     names_.item_ends_.insert(names_.item_ends_.end(), before.item_ends_.begin() + reuse.old_after,
                              before.item_ends_.end());
     std::sort(item_declarations_.begin(), item_declarations_.end(), by_item);
@@ -263,17 +262,26 @@ class Resolver {
     leave();
   }
 
-  // Declaration `d` of `before`, moved by `shift` bytes, its container numbered by `renumbered`.
-  template <class Renumber>
-  void add_moved(const Names& before, std::uint32_t d, std::uint32_t shift, Renumber renumbered) {
-    Declaration declaration = before.declarations_[d];
-    declaration.name = moved(declaration.name, shift);
-    declaration.full = moved(declaration.full, shift);
-    if (declaration.type) declaration.type = moved(*declaration.type, shift);
-    declaration.container = renumbered(declaration.container);
-    names_.declarations_.push_back(declaration);
-    const Span visible = before.visible_[d];
-    names_.visible_.push_back(visible == kNowhere || visible == kEverywhere ? visible : moved(visible, shift));
+  // Declarations [first, end) of `before`, moved by `shift` bytes, their containers numbered by `renumbered`.
+  // Each is written field by field where it goes: a copy changed in place is read back in parts of wider
+  // stores, which the processor cannot forward from its store buffer.
+  template <class Renumber> void add_moved(const Names& before, std::uint32_t first, std::uint32_t end,
+                                           std::uint32_t shift, Renumber renumbered) {
+    const std::size_t at = names_.declarations_.size();
+    names_.declarations_.resize(at + (end - first));
+    names_.visible_.resize(at + (end - first));
+    Declaration* to = names_.declarations_.data() + at;
+    Span* visible_to = names_.visible_.data() + at;
+    for (std::uint32_t d = first; d < end; ++d, ++to, ++visible_to) {
+      const Declaration& from = before.declarations_[d];
+      to->kind = from.kind;
+      to->name = moved(from.name, shift);
+      to->full = moved(from.full, shift);
+      to->type = from.type ? std::optional<Span>(moved(*from.type, shift)) : std::nullopt;
+      to->container = renumbered(from.container);
+      const Span visible = before.visible_[d];
+      *visible_to = visible == kNowhere || visible == kEverywhere ? visible : moved(visible, shift);
+    }
   }
 
   // The root's children [first, end) of `before`, moved by `shift` bytes, in one run: their locals come
@@ -307,7 +315,7 @@ class Resolver {
     const auto renumbered = [&](std::uint32_t decl) {
       return decl < before.item_count_ || decl == kNoDeclaration ? decl : decl - first_declaration + base;
     };
-    for (std::uint32_t d = first_declaration; d < end_declaration; ++d) add_moved(before, d, shift, renumbered);
+    add_moved(before, first_declaration, end_declaration, shift, renumbered);
     names_.occurrences_.resize(occurrence_base + (end_occurrence - first_occurrence));
     Occurrence* to = names_.occurrences_.data() + occurrence_base;
     for (std::uint32_t o = first_occurrence; o < end_occurrence; ++o, ++to) {

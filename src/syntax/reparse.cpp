@@ -91,10 +91,13 @@ Tree reparse(const Tree& old, std::string_view text) {
     nodes.resize(at + (old.root() - nodes_after));
     Node* moved = nodes.data() + at;
     const Node* from = old.nodes().data() + nodes_after;
+    // Each node is read once and written whole: adding to the fields of a node just copied reads back part of
+    // a wider store, which the processor cannot forward from its store buffer.
     for (std::size_t n = 0, count = old.root() - nodes_after; n < count; ++n) {
-      moved[n] = from[n];
-      moved[n].first_token += token_shift;
-      moved[n].end_token += token_shift;
+      Node node = from[n];
+      node.first_token += token_shift;
+      node.end_token += token_shift;
+      moved[n] = node;
     }
     const auto byte_shift = static_cast<std::uint32_t>(edit.shift);
     const std::uint32_t old_mark = old.problem_marks()[resumed];
