@@ -50,6 +50,7 @@ struct WrittenFolds final : document::Derived {
   };
   std::vector<Stretch> stretches;
   lsp::ArrayParts parts;  // one per stretch
+  std::size_t lines = 0;  // of the text written for
 };
 
 // The index in the tree the reparse began from of stretch `index` of `children` root children, when it is
@@ -75,18 +76,27 @@ WrittenFolds write_folds(const syntax::Tree& tree, const Positions& at, bool lin
   const syntax::Tokens& tokens = tree.tokens();
   const bool reusing = before && tokens.unterminated_comments.empty();
   WrittenFolds out;
+  out.lines = at.lines().line_count();
   out.stretches.reserve(children.size() + 1);
+  // Where the text and its positions are known to be as they were (see same_positions_from): a stretch that
+  // starts there starts where it started.
+  const std::uint32_t edit_begin = reusing ? tokens.starts[earlier.reuse.start] : 0;
+  const std::size_t same_from =
+      reusing ? same_positions_from(at.lines(), before->lines, tree, earlier.reuse) : SIZE_MAX;
   ForwardPositions starts(at);
   std::vector<lsp::FoldingRange> ranges;
   bool last_reused = false;
   for (std::uint32_t index = 0; index <= children.size(); ++index) {
     const std::uint32_t first_token = index == 0 ? 0 : tree.node(children[index - 1]).first_token;
     const std::uint32_t end_token = index < children.size() ? tree.node(children[index]).first_token : tokens.size();
-    WrittenFolds::Stretch stretch{.start = starts.position(tokens.starts[first_token])};
     const std::uint32_t old = reusing
                                   ? reused_stretch(earlier.reuse, index, static_cast<std::uint32_t>(children.size()),
                                                    static_cast<std::uint32_t>(before->stretches.size() - 1))
                                   : WrittenFolds::kNone;
+    const std::uint32_t begin = tokens.starts[first_token];
+    const bool known =
+        old != WrittenFolds::kNone && old < before->stretches.size() && (begin < edit_begin || begin >= same_from);
+    WrittenFolds::Stretch stretch{.start = known ? before->stretches[old].start : starts.position(begin)};
     const bool continues_run =
         first_token < end_token && (tokens.kinds[first_token] == syntax::TokenKind::line_comment ||
                                     tokens.kinds[first_token] == syntax::TokenKind::doc_line_comment);

@@ -53,4 +53,16 @@ class ForwardPositions {
   std::uint32_t line_ = 0;
 };
 
+// The offset from which every position in the text is the one the same text had in the version that
+// `reuse` relates it to, which had `lines_before` lines (SIZE_MAX when there is none): from the first line
+// that begins past the edit, when the edit left as many lines as there were. (Before the edit, text and
+// positions are the same anyway.)
+inline std::size_t same_positions_from(const syntax::LineIndex& lines, std::size_t lines_before,
+                                       const syntax::Tree& tree, const syntax::ItemReuse& reuse) {
+  const syntax::Tokens& tokens = tree.tokens();
+  if (lines.line_count() != lines_before || reuse.resume >= tokens.size()) return SIZE_MAX;
+  const std::uint32_t line = lines.line_of(tokens.starts[reuse.resume]) + 1;
+  return line < lines.line_count() ? lines.line_start(line) : SIZE_MAX;
+}
+
 }  // namespace tarnu::server

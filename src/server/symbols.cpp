@@ -51,7 +51,9 @@ void flatten(const std::vector<syntax::Symbol>& symbols, const std::string& uri,
 
 // The hierarchical outline as written for one version, one part per item, with where each child of the root
 // starts. An item the reparse kept or moved (syntax::ItemReuse) that starts at the same line and character
-// has the same entry: all its positions are counted from its start, through text that did not change.
+// has the same entry: all its positions are counted from its start, through text that did not change. Those
+// kept, and those moved past the first line after the edit when the lines are as many, are known to: their
+// start is not looked for.
 struct WrittenOutline final : document::Derived {
   static constexpr std::uint32_t kNoPart = UINT32_MAX;
   struct Item {
@@ -60,19 +62,25 @@ struct WrittenOutline final : document::Derived {
   };
   std::vector<Item> items;  // one per child of the root
   lsp::ArrayParts parts;
+  std::size_t lines = 0;  // of the text written for
 };
 
 WrittenOutline write_outline(const syntax::Tree& tree, const Positions& positions,
                              const document::Earlier<WrittenOutline>& earlier) {
   const WrittenOutline* before = earlier.piece;
+  const syntax::ItemReuse& reuse = earlier.reuse;
   WrittenOutline out;
+  out.lines = positions.lines().line_count();
   const auto& children = tree.root_children();
   out.items.reserve(children.size());
+  const std::size_t same_from = before ? same_positions_from(positions.lines(), before->lines, tree, reuse) : SIZE_MAX;
   ForwardPositions at(positions);
   for (std::uint32_t index = 0; index < children.size(); ++index) {
     const std::uint32_t item = children[index];
-    WrittenOutline::Item written{.start = at.position(tree.span(item).begin)};
-    const auto old = before ? earlier.reuse.old_child(index) : std::nullopt;
+    const std::uint32_t begin = tree.span(item).begin;
+    const auto old = before ? reuse.old_child(index) : std::nullopt;
+    const bool known = old && *old < before->items.size() && (index < reuse.kept || begin >= same_from);
+    WrittenOutline::Item written{.start = known ? before->items[*old].start : at.position(begin)};
     if (old && *old < before->items.size() && before->items[*old].start == written.start) {
       if (const std::uint32_t part = before->items[*old].part; part != WrittenOutline::kNoPart) {
         written.part = static_cast<std::uint32_t>(out.parts.size());

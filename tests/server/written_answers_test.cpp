@@ -132,12 +132,12 @@ void expect_same_after_random_edits(const std::string& capabilities, bool in_tur
 const char* const kHierarchical = R"({"textDocument":{"documentSymbol":{"hierarchicalDocumentSymbolSupport":true}}})";
 
 // Edits of the comments between items, which change no line: typing, a run of line comments cut from the
-// doc comments after it, and joined again.
+// doc comments after it, and joined again; and of an item with another after it on its line.
 TEST(WrittenAnswersTest, SameAsFromScratchAfterEditsBetweenItems) {
   const std::string text =
       "// one\n// two\nfn a() {\n    let x: u8 = 1; // trailing\n}\n\n// three\n/// doc of b\n/// more\n"
       "fn b(p: u8) -> u8 {\n    // inside one\n    // inside two\n    p\n}\n/* block\n   comment */\n"
-      "const C: (u8,\n          u8) = (1, 2);\n";
+      "const C: (u8,\n          u8) = (1, 2);\nfn c() {} fn d() {}\nfn e() {\n}\n";
   std::vector<std::string> versions{text};
   auto edit = [&](const std::string& from, const std::string& to) {
     std::string next = versions.back();
@@ -151,6 +151,8 @@ TEST(WrittenAnswersTest, SameAsFromScratchAfterEditsBetweenItems) {
   edit("// two", "let");  // a stray keyword before the first item
   edit("let", "// two");
   edit("\n}\n/* block", "\n} /* block");
+  edit("fn c() {}", "fn c() { }");  // an item moved on the line of the edit, and the next ones after it
+  edit("fn c() { }", "fn c() {\n}");
   expect_same_as_from_scratch(kHierarchical, versions, "between items");
 }
 
