@@ -67,6 +67,36 @@ class ArrayParts {
   std::size_t parts_ = 0;
 };
 
+// Parts of `from` copied to `to` one at a time, in runs: a part that follows the last one copied extends the
+// run, which is copied at once when another begins, when `to` is written to (flush first), or at the end.
+class PartRuns {
+ public:
+  PartRuns(ArrayParts& to, const ArrayParts& from) : to_(to), from_(from) {}
+  PartRuns(const PartRuns&) = delete;
+  PartRuns& operator=(const PartRuns&) = delete;
+  ~PartRuns() { flush(); }
+
+  // The number that part `part` of `from` has in `to`.
+  std::size_t copy(std::size_t part) {
+    if (part != end_ || first_ == end_) {
+      flush();
+      first_ = part;
+    }
+    end_ = part + 1;
+    return to_.size() + (end_ - first_) - 1;
+  }
+  void flush() {
+    if (first_ != end_) to_.copy(from_, first_, end_);
+    first_ = end_ = 0;
+  }
+
+ private:
+  ArrayParts& to_;
+  const ArrayParts& from_;
+  std::size_t first_ = 0;
+  std::size_t end_ = 0;
+};
+
 Written<std::optional<DocumentSymbols>> written_symbols(const ArrayParts& symbols);
 Written<std::optional<SemanticTokens>> written_tokens(const ArrayParts& data);
 Written<std::optional<std::vector<FoldingRange>>> written_folds(const ArrayParts& ranges);

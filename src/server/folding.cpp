@@ -84,6 +84,8 @@ WrittenFolds write_folds(const syntax::Tree& tree, const Positions& at, bool lin
   const std::size_t same_from =
       reusing ? same_positions_from(at.lines(), before->lines, tree, earlier.reuse) : SIZE_MAX;
   ForwardPositions starts(at);
+  std::optional<lsp::PartRuns> copied;
+  if (reusing) copied.emplace(out.parts, before->parts);
   std::vector<lsp::FoldingRange> ranges;
   bool last_reused = false;
   for (std::uint32_t index = 0; index <= children.size(); ++index) {
@@ -104,7 +106,7 @@ WrittenFolds write_folds(const syntax::Tree& tree, const Positions& at, bool lin
                   before->stretches[old].start == stretch.start && !before->stretches[old].open_ended &&
                   (last_reused || !continues_run);
     if (last_reused) {
-      out.parts.copy(before->parts, old, old + 1);
+      copied->copy(old);
     } else {
       std::uint32_t first_node = 0;
       std::uint32_t end_node = 0;
@@ -119,10 +121,12 @@ WrittenFolds write_folds(const syntax::Tree& tree, const Positions& at, bool lin
         if (fold.delimited && fold.span.end == size) stretch.open_ended = true;
         add_range(fold, tree.text(), at, line_folding_only, ranges);
       }
+      if (copied) copied->flush();
       out.parts.write(ranges);
     }
     out.stretches.push_back(stretch);
   }
+  copied.reset();
   return out;
 }
 

@@ -75,6 +75,8 @@ WrittenOutline write_outline(const syntax::Tree& tree, const Positions& position
   out.items.reserve(children.size());
   const std::size_t same_from = before ? same_positions_from(positions.lines(), before->lines, tree, reuse) : SIZE_MAX;
   ForwardPositions at(positions);
+  std::optional<lsp::PartRuns> copied;
+  if (before) copied.emplace(out.parts, before->parts);
   for (std::uint32_t index = 0; index < children.size(); ++index) {
     const std::uint32_t item = children[index];
     const std::uint32_t begin = tree.span(item).begin;
@@ -83,15 +85,16 @@ WrittenOutline write_outline(const syntax::Tree& tree, const Positions& position
     WrittenOutline::Item written{.start = known ? before->items[*old].start : at.position(begin)};
     if (old && *old < before->items.size() && before->items[*old].start == written.start) {
       if (const std::uint32_t part = before->items[*old].part; part != WrittenOutline::kNoPart) {
-        written.part = static_cast<std::uint32_t>(out.parts.size());
-        out.parts.copy(before->parts, part, part + 1);
+        written.part = static_cast<std::uint32_t>(copied->copy(part));
       }
     } else if (const auto symbol = syntax::item_symbol(tree, item)) {
+      if (copied) copied->flush();
       written.part = static_cast<std::uint32_t>(out.parts.size());
       out.parts.write(nested(*symbol, at));
     }
     out.items.push_back(written);
   }
+  copied.reset();
   return out;
 }
 
