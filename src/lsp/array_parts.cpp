@@ -168,4 +168,8 @@ Written<std::optional<std::vector<FoldingRange>>> written(const std::optional<st
   return written_whole(ranges);
 }
 
+Written<std::vector<Diagnostic>> written(const std::vector<Diagnostic>& diagnostics) {
+  return written_whole(diagnostics);
+}
+
 }  // namespace tarnu::lsp

@@ -104,5 +104,7 @@ Written<std::optional<std::vector<FoldingRange>>> written_folds(const ArrayParts
 Written<std::optional<DocumentSymbols>> written(const std::optional<DocumentSymbols>& symbols);
 Written<std::optional<SemanticTokens>> written(const std::optional<SemanticTokens>& tokens);
 Written<std::optional<std::vector<FoldingRange>>> written(const std::optional<std::vector<FoldingRange>>& ranges);
+// Diagnostics written once, to be sent again as long as they read the same.
+Written<std::vector<Diagnostic>> written(const std::vector<Diagnostic>& diagnostics);
 
 }  // namespace tarnu::lsp

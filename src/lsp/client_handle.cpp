@@ -14,6 +14,11 @@ asio::awaitable<void> ClientHandle::publish_diagnostics(PublishDiagnosticsParams
   co_await outbound_->notify_text("textDocument/publishDiagnostics", notification_params(params));
 }
 
+asio::awaitable<void> ClientHandle::publish_diagnostics(DocumentUri uri, std::optional<Integer> version,
+                                                        Written<std::vector<Diagnostic>> diagnostics) const {
+  co_await outbound_->notify_text("textDocument/publishDiagnostics", notification_params(uri, version, diagnostics));
+}
+
 asio::awaitable<void> ClientHandle::written() const { return outbound_->written(); }
 
 void ClientHandle::on_response(jsonrpc::Response) const {}

@@ -27,6 +27,9 @@ class ClientHandle {
 
   // Queues a textDocument/publishDiagnostics notification, as send_log does.
   asio::awaitable<void> publish_diagnostics(PublishDiagnosticsParams params) const;
+  // The same with the diagnostics already written (lsp::written).
+  asio::awaitable<void> publish_diagnostics(DocumentUri uri, std::optional<Integer> version,
+                                            Written<std::vector<Diagnostic>> diagnostics) const;
 
   // Completes once everything queued for the editor so far has been written.
   asio::awaitable<void> written() const;

@@ -14,6 +14,21 @@ std::string notification_params(const PublishDiagnosticsParams& params) {
   return text;
 }
 
+// The members in the order write_text gives them: by name.
+std::string notification_params(const DocumentUri& uri, std::optional<Integer> version,
+                                const Written<std::vector<Diagnostic>>& diagnostics) {
+  std::string text = "{\"diagnostics\":";
+  text += diagnostics.text;
+  text += ",\"uri\":";
+  write_text(text, uri);
+  if (version) {
+    text += ",\"version\":";
+    write_text(text, *version);
+  }
+  text += '}';
+  return text;
+}
+
 template <class T> jsonrpc::ResultText encode_result(const T& result) {
   std::string text;
   write_text(text, result);

@@ -33,6 +33,9 @@ template <class T> jsonrpc::ResultText encode_result(const T& result);
 // The params of a textDocument/publishDiagnostics notification, as compact JSON text: a document of many
 // findings has them by the ten thousand, which as a value tree would cost several times the text.
 std::string notification_params(const PublishDiagnosticsParams& params);
+// The same params as above, with the diagnostics already written.
+std::string notification_params(const DocumentUri& uri, std::optional<Integer> version,
+                                const Written<std::vector<Diagnostic>>& diagnostics);
 
 // Capabilities in the protocol's declaration order, for display rather than for the wire.
 nlohmann::ordered_json to_ordered_json(const ServerCapabilities& capabilities);

@@ -40,6 +40,7 @@ struct Position {
 struct Range {
   Position start;
   Position end;
+  friend bool operator==(const Range&, const Range&) = default;
 };
 
 struct TextDocumentIdentifier {

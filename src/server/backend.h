@@ -76,8 +76,8 @@ class Backend final : public lsp::LanguageServer {
 
  private:
   // The document's findings that the client did not ask to leave out.
-  std::vector<const syntax::Finding*> findings(document::Document& document) const;
-  std::vector<lsp::Diagnostic> diagnose(document::Document& document, const lsp::DocumentUri& uri) const;
+  std::vector<const syntax::Finding*> findings(document::Version& version) const;
+  std::vector<lsp::Diagnostic> diagnose(document::Version& version, const lsp::DocumentUri& uri) const;
   asio::awaitable<void> publish_diagnostics(std::string uri, std::uint64_t serial);
   asio::awaitable<void> clear_diagnostics(std::string uri);
   std::optional<hover::Page> scoped_page(document::Document& document, const syntax::Word& word, std::size_t offset);

@@ -86,7 +86,7 @@ asio::awaitable<lsp::Answer<std::optional<std::vector<lsp::CodeAction>>>> Backen
   document::Document* document = reader.find(params.textDocument.uri.href);
   if (!document) co_return std::optional<std::vector<lsp::CodeAction>>();
   const Positions at = positions(*document);
-  const auto found = findings(*document);
+  const auto found = findings(document->current());
   const std::string_view text = document->text();
   std::vector<lsp::CodeAction> actions;
   for (const auto& diagnostic : params.context.diagnostics) {

@@ -6,6 +6,7 @@
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 
+#include "lsp/array_parts.h"
 #include "server/backend.h"
 #include "server/diagnostic_codes.h"
 #include "syntax/checks.h"
@@ -26,10 +27,10 @@ lsp::UInteger severity_of(syntax::CheckCode code) {
 
 }  // namespace
 
-std::vector<const syntax::Finding*> Backend::findings(document::Document& document) const {
+std::vector<const syntax::Finding*> Backend::findings(document::Version& version) const {
   std::vector<const syntax::Finding*> found;
   const auto& ignored = options_.ignored_diagnostics;
-  for (const auto& finding : document.findings()) {
+  for (const auto& finding : version.findings()) {
     if (std::find(ignored.begin(), ignored.end(), diagnostic_code(finding.code)) == ignored.end()) {
       found.push_back(&finding);
     }
@@ -37,10 +38,12 @@ std::vector<const syntax::Finding*> Backend::findings(document::Document& docume
   return found;
 }
 
-std::vector<lsp::Diagnostic> Backend::diagnose(document::Document& document, const lsp::DocumentUri& uri) const {
-  const Positions at = positions(document);
+std::vector<lsp::Diagnostic> Backend::diagnose(document::Version& version, const lsp::DocumentUri& uri) const {
+  const Positions at = positions(version);
+  const auto found = findings(version);
   std::vector<lsp::Diagnostic> diagnostics;
-  for (const syntax::Finding* finding : findings(document)) {
+  diagnostics.reserve(found.size());
+  for (const syntax::Finding* finding : found) {
     lsp::Diagnostic diagnostic{.range = at.range(finding->span),
                                .severity = severity_of(finding->code),
                                .code = std::string(diagnostic_code(finding->code)),
@@ -56,6 +59,27 @@ std::vector<lsp::Diagnostic> Backend::diagnose(document::Document& document, con
   }
   return diagnostics;
 }
+
+namespace {
+
+// The diagnostics as published for one version: their written array, and what each was written from (a copy:
+// the version's findings go once the next version's are made from them). A later version whose diagnostics
+// read the same, each finding at the same lines and characters, sends the same text without making and
+// writing them again: typing mostly leaves them so.
+struct PublishedDiagnostics final : document::Derived {
+  struct Entry {
+    syntax::CheckCode code;
+    lsp::Range range;
+    std::string message;
+    std::optional<lsp::Range> related;
+    std::string related_message;
+    friend bool operator==(const Entry&, const Entry&) = default;
+  };
+  std::vector<Entry> entries;
+  lsp::Written<std::vector<lsp::Diagnostic>> written;
+};
+
+}  // namespace
 
 // Runs after the change that stored `serial`: first every message already read gets its turn, so that of
 // several changes of one document queued together only the last one is diagnosed. The diagnostics of a
@@ -80,15 +104,34 @@ asio::awaitable<void> Backend::publish_diagnostics(std::string uri, std::uint64_
     small = document->text().size() <= kWithRepliesUpTo;
   }
   if (!small) co_await client_.written();
-  lsp::PublishDiagnosticsParams params{.uri = {uri}};
+  std::optional<lsp::Integer> version;
+  lsp::Written<std::vector<lsp::Diagnostic>> written;
   {
     auto reader = co_await documents_.read();
     document::Document* document = current(reader);
     if (!document) co_return;
-    params.version = document->version();
-    params.diagnostics = diagnose(*document, params.uri);
+    version = document->version();
+    const lsp::DocumentUri related_uri{uri};
+    written = document
+                  ->derived<PublishedDiagnostics>([&](document::Version& at, const auto& earlier) {
+                    PublishedDiagnostics out;
+                    const Positions positions_of = positions(at);
+                    for (const syntax::Finding* finding : findings(at)) {
+                      out.entries.push_back(
+                          {finding->code, positions_of.range(finding->span), finding->message,
+                           finding->related ? std::optional(positions_of.range(*finding->related)) : std::nullopt,
+                           finding->related_message});
+                    }
+                    out.written = earlier.piece && earlier.piece->entries == out.entries
+                                      ? earlier.piece->written
+                                      : lsp::written(diagnose(at, related_uri));
+                    return out;
+                  })
+                  .written;
   }
-  co_await client_.publish_diagnostics(std::move(params));
+  // A named value rather than a temporary in the co_await: g++ 12 destroys such temporaries twice.
+  lsp::DocumentUri target{std::move(uri)};
+  co_await client_.publish_diagnostics(std::move(target), version, std::move(written));
 }
 
 asio::awaitable<void> Backend::clear_diagnostics(std::string uri) {
@@ -106,7 +149,7 @@ asio::awaitable<lsp::Answer<lsp::DocumentDiagnosticReport>> Backend::diagnostic(
   std::string id = std::to_string(document->serial());
   if (params.previousResultId == id) co_return lsp::DocumentDiagnosticReport{.kind = "unchanged", .resultId = id};
   co_return lsp::DocumentDiagnosticReport{
-      .kind = "full", .resultId = std::move(id), .items = diagnose(*document, params.textDocument.uri)};
+      .kind = "full", .resultId = std::move(id), .items = diagnose(document->current(), params.textDocument.uri)};
 }
 
 }  // namespace tarnu::server

@@ -99,9 +99,61 @@ void expect_same_as_from_scratch(const std::string& capabilities, const std::vec
   }
 }
 
+// The diagnostics array of each textDocument/publishDiagnostics frame, by the document's URI, written as if
+// the document were `as_uri`.
+std::map<std::string, std::vector<std::string>> published(const std::vector<std::string>& frames,
+                                                          const std::string& as_uri) {
+  std::map<std::string, std::vector<std::string>> out;
+  const std::string prefix = R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"diagnostics":)";
+  for (const auto& body : frames) {
+    if (!body.starts_with(prefix)) continue;
+    const auto uri_at = body.rfind(R"(,"uri":")");
+    const auto uri_end = body.find('"', uri_at + 8);
+    const std::string uri = body.substr(uri_at + 8, uri_end - uri_at - 8);
+    std::string diagnostics = body.substr(prefix.size(), uri_at - prefix.size());
+    for (auto at = diagnostics.find(uri); at != std::string::npos; at = diagnostics.find(uri, at + as_uri.size())) {
+      diagnostics.replace(at, uri.size(), as_uri);
+    }
+    out[uri].push_back(std::move(diagnostics));
+  }
+  return out;
+}
+
+// Diagnostics sent for each version of an edited document, many of them as written for the version before,
+// read as those of a document opened with the same text.
+void expect_same_diagnostics_as_from_scratch(const std::vector<std::string>& versions, const std::string& name) {
+  const std::string edited = "file:///edited.simf";
+  std::vector<Step> steps;
+  steps.push_back({frame(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"capabilities":{},)"
+                         R"("initializationOptions":{"features":["diagnostics"]}}})"),
+                   0});
+  steps.push_back({notification("initialized", "{}") + opened(edited, versions[0]), 0});
+  for (std::size_t version = 1; version < versions.size(); ++version) {
+    std::string input;
+    if (version > 1) {
+      const std::string before = "file:///fresh" + std::to_string(version - 1) + ".simf";
+      input += notification("textDocument/didClose", R"({"textDocument":{"uri":")" + before + R"("}})");
+    }
+    input += notification("textDocument/didChange",
+                          R"({"textDocument":{"uri":")" + edited + R"(","version":)" + std::to_string(version + 1) +
+                              R"(},"contentChanges":[{"text":)" + json_string(versions[version]) + "}]}");
+    input += opened("file:///fresh" + std::to_string(version) + ".simf", versions[version]);
+    steps.push_back({std::move(input), 0});
+  }
+  RunOptions options;
+  options.settle_between_steps = true;
+  const auto sent = published(run_server(steps, options).frames, edited);
+  ASSERT_EQ(sent.at(edited).size(), versions.size()) << name;
+  for (std::size_t version = 1; version < versions.size(); ++version) {
+    const std::string fresh = "file:///fresh" + std::to_string(version) + ".simf";
+    ASSERT_TRUE(sent.contains(fresh)) << name << ", version " << version;
+    ASSERT_EQ(sent.at(edited)[version], sent.at(fresh).front()) << name << ", version " << version;
+  }
+}
+
 // Chains of random edits of the examples, each cut at character boundaries (a text that is not UTF-8 is not
 // a document).
-void expect_same_after_random_edits(const std::string& capabilities, bool in_turn = false) {
+std::vector<std::string> randomly_edited(const std::string& name, std::mt19937& random) {
   const std::string pieces[] = {"x",          " ",         "\n",
                                 "}",          "{",         "(",
                                 ")",          ";",         "fn ",
@@ -110,22 +162,27 @@ void expect_same_after_random_edits(const std::string& capabilities, bool in_tur
                                 "let a = ",   "match x {", "\r\n",
                                 "\r",         "\xC3\xA9",  "\xF0\x9F\x98\x80",
                                 "0x1",        "jet::",     "const C: u8 = 1;\n"};
+  std::vector<std::string> versions{read_example(name)};
+  for (int step = 0; step < 120; ++step) {
+    std::string text = versions.back();
+    auto boundary = [&](std::size_t at) {
+      while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+      return at;
+    };
+    const std::size_t at = boundary(random() % (text.size() + 1));
+    const std::size_t end = boundary(std::min<std::size_t>(at + (random() % 4 == 0 ? random() % 12 : 0), text.size()));
+    text.replace(at, end - at, random() % 5 == 0 ? "" : pieces[random() % std::size(pieces)]);
+    versions.push_back(std::move(text));
+  }
+  return versions;
+}
+
+const char* const kExamples[] = {"escrow", "hash_time_lock", "multisig_2_of_3", "pay_to_public_key"};
+
+void expect_same_after_random_edits(const std::string& capabilities, bool in_turn = false) {
   std::mt19937 random(11);
-  for (const char* name : {"escrow", "hash_time_lock", "multisig_2_of_3", "pay_to_public_key"}) {
-    std::vector<std::string> versions{read_example(name)};
-    for (int step = 0; step < 120; ++step) {
-      std::string text = versions.back();
-      auto boundary = [&](std::size_t at) {
-        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
-        return at;
-      };
-      const std::size_t at = boundary(random() % (text.size() + 1));
-      const std::size_t end =
-          boundary(std::min<std::size_t>(at + (random() % 4 == 0 ? random() % 12 : 0), text.size()));
-      text.replace(at, end - at, random() % 5 == 0 ? "" : pieces[random() % std::size(pieces)]);
-      versions.push_back(std::move(text));
-    }
-    expect_same_as_from_scratch(capabilities, versions, name, in_turn);
+  for (const char* name : kExamples) {
+    expect_same_as_from_scratch(capabilities, randomly_edited(name, random), name, in_turn);
   }
 }
 
@@ -169,6 +226,11 @@ TEST(WrittenAnswersTest, SameAsFromScratchAfterRandomEditsInUtf8WithMultilineTok
 // versions that did not make it.
 TEST(WrittenAnswersTest, SameAsFromScratchWhenAnswersAreAskedInTurn) {
   expect_same_after_random_edits(kHierarchical, true);
+}
+
+TEST(WrittenAnswersTest, DiagnosticsAfterRandomEditsAreThoseOfTheText) {
+  std::mt19937 random(7);
+  for (const char* name : kExamples) expect_same_diagnostics_as_from_scratch(randomly_edited(name, random), name);
 }
 
 }  // namespace
