@@ -89,8 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!same_findings(check(edited, edited_names, check(tree, names)), check(edited, fresh_names))) {
       fail("checks made from the version before differ");
     }
-    if (classify(edited, classify(tree)).tokens != classify(edited).tokens) {
-      fail("semantic tokens made from the version before differ");
+    const SemanticTokenSet classified = classify(edited, classify(tree));
+    const SemanticTokenSet fresh_set = classify(edited);
+    if (classified.tokens != fresh_set.tokens) fail("semantic tokens made from the version before differ");
+    if (classified.items != fresh_set.items || classified.item_ends != fresh_set.item_ends) {
+      fail("the items of semantic tokens made from the version before differ");
     }
     const LineIndex lines(text);
     const LineIndex shorter_lines(shorter);

@@ -48,11 +48,20 @@ void collect_backwards(const Tree& tree, std::uint32_t parent, std::vector<Bindi
 
 }  // namespace
 
-Scopes::Scopes(const Tree& tree) {
-  const auto& children = tree.root_children();
+void collect_items(const Tree& tree, std::uint32_t child, std::vector<Binding>& out) {
+  const std::size_t first = out.size();
+  collect_item_backwards(tree, child, out);
+  std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+}
+
+const std::vector<Binding>& Scopes::items() {
+  if (collected_) return items_;
+  collected_ = true;
+  const auto& children = tree_.root_children();
   items_.reserve(children.size() + 16);
-  for (auto item = children.rbegin(); item != children.rend(); ++item) collect_item_backwards(tree, *item, items_);
+  for (auto item = children.rbegin(); item != children.rend(); ++item) collect_item_backwards(tree_, *item, items_);
   std::reverse(items_.begin(), items_.end());
+  return items_;
 }
 
 ItemIndex::ItemIndex(const std::vector<Binding>& items) {
@@ -67,9 +76,10 @@ ItemIndex::ItemIndex(const std::vector<Binding>& items) {
 }
 
 const Binding* Scopes::item(std::string_view name) {
-  if (!index_) index_ = std::make_shared<const ItemIndex>(items_);
+  const std::vector<Binding>& all = items();
+  if (!index_) index_ = std::make_shared<const ItemIndex>(all);
   const std::uint32_t found = index_->find(name);
-  return found == NameTable::kNone ? nullptr : &items_[found];
+  return found == NameTable::kNone ? nullptr : &all[found];
 }
 
 std::uint32_t Scopes::add_id(std::string_view name) {

@@ -40,11 +40,20 @@ class ItemIndex {
   std::vector<std::uint32_t> first_;  // by the name's number
 };
 
+// The items of one child of the root, in document order (a module before its constants), appended to `out`.
+void collect_items(const Tree& tree, std::uint32_t child, std::vector<Binding>& out);
+
 class Scopes {
  public:
-  // Collects the tree's items.
-  explicit Scopes(const Tree& tree);
+  // The tree's items are collected on the first lookup of one: a walk over comments and white space (an edit
+  // of a comment) looks nothing up.
+  explicit Scopes(const Tree& tree) : tree_(tree) {}
 
+  // The tree's items, collected already (collect_items for every child of the root, in order).
+  void set_items(std::vector<Binding> items) {
+    items_ = std::move(items);
+    collected_ = true;
+  }
   // Looks the items up in `index`, made for items the same as these.
   void share_items(std::shared_ptr<const ItemIndex> index) { index_ = std::move(index); }
   // The index of the items, made for the lookups so far; null when nothing was looked up.
@@ -55,14 +64,16 @@ class Scopes {
   void declare(std::string_view name, BindingKind kind, std::uint32_t token);
 
   // The items, in document order.
-  const std::vector<Binding>& items() const { return items_; }
+  const std::vector<Binding>& items();
 
   // The innermost local of that name, else the item; nullptr when nothing is called so.
   const Binding* find(std::string_view name);
   const Binding* find_item(std::string_view name);
 
  private:
-  std::vector<Binding> items_;  // in document order
+  const Tree& tree_;
+  std::vector<Binding> items_;  // in document order, once collected
+  bool collected_ = false;
   // Every local in scope, innermost last; each remembers the one it shadows, and `innermost_` (by the name's
   // number) gives the newest of each name, so that a lookup costs the same however many locals there are.
   struct Local {

@@ -14,15 +14,18 @@ class Walk {
   explicit Walk(const Tree& tree) : tree_(tree), tokens_(tree.tokens()), scopes_(tree) { children_.reserve(512); }
 
   SemanticTokenSet run() {
+    SemanticTokenSet set = collect_all_items();
     // About one token in three gets a class: reserving a little more saves the copies of growing.
     out_.reserve(tokens_.size() / 5 * 2 + 16);
     visit(tree_.root());
-    return finish();
+    set.tokens = std::move(out_);
+    set.item_index = kept_index();
+    return set;
   }
 
   SemanticTokenSet run(const SemanticTokenSet& before, const ItemReuse& reuse) {
-    std::vector<std::pair<std::string_view, std::uint8_t>> items = item_names();
-    if (items != before.items) return run();
+    SemanticTokenSet set;
+    if (!same_items(before, reuse, set)) return run();
     if (before.item_index) scopes_.share_items(before.item_index);
     out_.reserve(before.tokens.size() + 16);
     // The tokens before the parse began, then those of the root's tokens from there to where it resumed,
@@ -51,17 +54,85 @@ class Walk {
                 copied->type,
                 copied->modifiers};
     }
-    return {std::move(out_), std::move(items), same, kept_index()};
+    set.tokens = std::move(out_);
+    set.reuse = same;
+    set.item_index = kept_index();
+    return set;
   }
 
  private:
-  std::vector<std::pair<std::string_view, std::uint8_t>> item_names() const {
-    std::vector<std::pair<std::string_view, std::uint8_t>> items;
-    items.reserve(scopes_.items().size());
-    for (const Binding& item : scopes_.items()) items.emplace_back(item.name, static_cast<std::uint8_t>(item.kind));
-    return items;
+  SemanticTokenSet::Item item_of(const Binding& binding) const {
+    const auto begin = static_cast<std::uint32_t>(binding.name.data() - tree_.text().data());
+    return {{begin, begin + static_cast<std::uint32_t>(binding.name.size())},
+            binding.token,
+            static_cast<std::uint8_t>(binding.kind)};
   }
-  SemanticTokenSet finish() { return {std::move(out_), item_names(), std::nullopt, kept_index()}; }
+  Binding binding_of(const SemanticTokenSet::Item& item) const {
+    return {tree_.text().substr(item.name.begin, item.name.end - item.name.begin), static_cast<BindingKind>(item.kind),
+            item.token};
+  }
+
+  // Every item, child by child; the scopes get the same.
+  SemanticTokenSet collect_all_items() {
+    SemanticTokenSet set{.text = tree_.text(), .tree_tokens = tokens_.size()};
+    std::vector<Binding> items;
+    const auto& children = tree_.root_children();
+    set.item_ends.reserve(children.size());
+    for (const std::uint32_t child : children) {
+      collect_items(tree_, child, items);
+      set.item_ends.push_back(static_cast<std::uint32_t>(items.size()));
+    }
+    set.items.reserve(items.size());
+    for (const Binding& item : items) set.items.push_back(item_of(item));
+    scopes_.set_items(std::move(items));
+    return set;
+  }
+
+  // The items of `before` for the children of the root the reparse kept or moved (moved with them), those of
+  // the children parsed again collected: false when these do not have, in order, the names and kinds of the
+  // items they replace. The classification of a name depends on the items only through their names and kinds.
+  bool same_items(const SemanticTokenSet& before, const ItemReuse& reuse, SemanticTokenSet& set) {
+    const auto& children = tree_.root_children();
+    const auto old_children = static_cast<std::uint32_t>(before.item_ends.size());
+    if (reuse.kept > reuse.old_after || reuse.old_after > old_children || reuse.new_after > children.size() ||
+        reuse.kept > reuse.new_after || children.size() - reuse.new_after != old_children - reuse.old_after) {
+      return false;
+    }
+    const auto end_of = [&](std::uint32_t child) { return child == 0 ? 0u : before.item_ends[child - 1]; };
+    const std::uint32_t kept_end = end_of(reuse.kept);
+    const std::uint32_t moved_begin = end_of(reuse.old_after);
+    std::vector<Binding> parsed;
+    set.item_ends.assign(before.item_ends.begin(), before.item_ends.begin() + reuse.kept);
+    for (std::uint32_t child = reuse.kept; child < reuse.new_after; ++child) {
+      collect_items(tree_, children[child], parsed);
+      set.item_ends.push_back(kept_end + static_cast<std::uint32_t>(parsed.size()));
+    }
+    if (parsed.size() != moved_begin - kept_end) return false;
+    for (std::size_t k = 0; k < parsed.size(); ++k) {
+      const SemanticTokenSet::Item& old = before.items[kept_end + k];
+      const std::string_view old_name = before.text.substr(old.name.begin, old.name.end - old.name.begin);
+      if (static_cast<std::uint8_t>(parsed[k].kind) != old.kind || parsed[k].name != old_name) return false;
+    }
+    set.text = tree_.text();
+    set.tree_tokens = tokens_.size();
+    const std::uint32_t token_shift = set.tree_tokens - before.tree_tokens;  // modulo 2^32, as the byte shift
+    set.items.reserve(before.items.size());
+    set.items.assign(before.items.begin(), before.items.begin() + kept_end);
+    for (const Binding& item : parsed) set.items.push_back(item_of(item));
+    for (std::size_t k = moved_begin; k < before.items.size(); ++k) {
+      const SemanticTokenSet::Item& old = before.items[k];
+      set.items.push_back(
+          {{old.name.begin + reuse.byte_shift, old.name.end + reuse.byte_shift}, old.token + token_shift, old.kind});
+    }
+    set.item_ends.insert(set.item_ends.end(), before.item_ends.begin() + reuse.old_after, before.item_ends.end());
+    // The scopes' items, without collecting them from the tree again.
+    std::vector<Binding> items;
+    items.reserve(set.items.size());
+    for (const SemanticTokenSet::Item& item : set.items) items.push_back(binding_of(item));
+    scopes_.set_items(std::move(items));
+    return true;
+  }
+
   // Past this size the index (some 70 bytes an item) is not worth keeping beside the tokens.
   static constexpr std::size_t kKeepIndexUpTo = 8 << 20;
   std::shared_ptr<const ItemIndex> kept_index() const {

@@ -99,11 +99,20 @@ struct TokenReuse {
 };
 
 class ItemIndex;
-// The semantic tokens of a tree with what their names were classified against: the items' names (views of
-// the text) and kinds.
+// The semantic tokens of a tree with what their names were classified against: the items' names and kinds,
+// and where the items of each child of the root end among them.
 struct SemanticTokenSet {
   std::vector<SemanticToken> tokens;
-  std::vector<std::pair<std::string_view, std::uint8_t>> items;
+  struct Item {
+    Span name;
+    std::uint32_t token;  // the name's
+    std::uint8_t kind;
+    friend bool operator==(const Item&, const Item&) = default;
+  };
+  std::vector<Item> items;
+  std::vector<std::uint32_t> item_ends;
+  std::string_view text;            // the tree's, of which the names are spans
+  std::uint32_t tree_tokens = 0;    // how many tokens the tree has
   std::optional<TokenReuse> reuse;  // when made from a set before
   // The items' names as looked up (see scopes.h), for a later set whose items are the same; null when
   // nothing was looked up, or for a text too large to keep it.

@@ -179,7 +179,10 @@ TEST(ReparseTest, RandomEditsOnTheExamples) {
       findings = std::move(next_findings);
       names = std::move(next_names);
       auto next_tokens = std::make_unique<SemanticTokenSet>(classify(*next_tree, *tokens));
-      ASSERT_TRUE(next_tokens->tokens == semantic_tokens(*next_tree)) << name << ", edit " << step;
+      const SemanticTokenSet fresh_tokens = classify(*next_tree);
+      ASSERT_TRUE(next_tokens->tokens == fresh_tokens.tokens) << name << ", edit " << step;
+      ASSERT_TRUE(next_tokens->items == fresh_tokens.items && next_tokens->item_ends == fresh_tokens.item_ends)
+          << name << ", edit " << step;
       tokens = std::move(next_tokens);
       auto next_lines = std::make_unique<LineIndex>(*next, *lines);
       ASSERT_EQ(line_table(*next_lines), line_table(LineIndex(*next))) << name << ", edit " << step;
