@@ -46,6 +46,8 @@ struct WrittenFolds final : document::Derived {
   static constexpr std::uint32_t kNone = UINT32_MAX;
   struct Stretch {
     lsp::Position start;
+    std::uint32_t begin = 0;    // the offset of its first token
+    bool line_comment = false;  // whether that token is a line comment, which may go on a run from before
     bool open_ended = false;
   };
   std::vector<Stretch> stretches;
@@ -89,22 +91,33 @@ WrittenFolds write_folds(const syntax::Tree& tree, const Positions& at, bool lin
   std::vector<lsp::FoldingRange> ranges;
   bool last_reused = false;
   for (std::uint32_t index = 0; index <= children.size(); ++index) {
-    const std::uint32_t first_token = index == 0 ? 0 : tree.node(children[index - 1]).first_token;
-    const std::uint32_t end_token = index < children.size() ? tree.node(children[index]).first_token : tokens.size();
     const std::uint32_t old = reusing
                                   ? reused_stretch(earlier.reuse, index, static_cast<std::uint32_t>(children.size()),
                                                    static_cast<std::uint32_t>(before->stretches.size() - 1))
                                   : WrittenFolds::kNone;
+    const WrittenFolds::Stretch* was =
+        old != WrittenFolds::kNone && old < before->stretches.size() ? &before->stretches[old] : nullptr;
+    // A stretch kept or moved starts where it started, moved or not, and with the same token: when its start
+    // is known to be at the same line and character, nothing of it is looked up in the tree.
+    if (was) {
+      const std::uint32_t begin = index <= earlier.reuse.kept ? was->begin : was->begin + earlier.reuse.byte_shift;
+      if (begin < edit_begin || begin >= same_from) {
+        last_reused = !was->open_ended && (last_reused || !was->line_comment);
+        if (last_reused) {
+          copied->copy(old);
+          out.stretches.push_back({.start = was->start, .begin = begin, .line_comment = was->line_comment});
+          continue;
+        }
+      }
+    }
+    const std::uint32_t first_token = index == 0 ? 0 : tree.node(children[index - 1]).first_token;
+    const std::uint32_t end_token = index < children.size() ? tree.node(children[index]).first_token : tokens.size();
     const std::uint32_t begin = tokens.starts[first_token];
-    const bool known =
-        old != WrittenFolds::kNone && old < before->stretches.size() && (begin < edit_begin || begin >= same_from);
-    WrittenFolds::Stretch stretch{.start = known ? before->stretches[old].start : starts.position(begin)};
     const bool continues_run =
         first_token < end_token && (tokens.kinds[first_token] == syntax::TokenKind::line_comment ||
                                     tokens.kinds[first_token] == syntax::TokenKind::doc_line_comment);
-    last_reused = old != WrittenFolds::kNone && old < before->stretches.size() &&
-                  before->stretches[old].start == stretch.start && !before->stretches[old].open_ended &&
-                  (last_reused || !continues_run);
+    WrittenFolds::Stretch stretch{.start = starts.position(begin), .begin = begin, .line_comment = continues_run};
+    last_reused = was && was->start == stretch.start && !was->open_ended && (last_reused || !continues_run);
     if (last_reused) {
       copied->copy(old);
     } else {

@@ -58,6 +58,7 @@ struct WrittenOutline final : document::Derived {
   static constexpr std::uint32_t kNoPart = UINT32_MAX;
   struct Item {
     lsp::Position start;
+    std::uint32_t begin = 0;  // the offset of its start
     std::uint32_t part = kNoPart;
   };
   std::vector<Item> items;  // one per child of the root
@@ -78,15 +79,23 @@ WrittenOutline write_outline(const syntax::Tree& tree, const Positions& position
   std::optional<lsp::PartRuns> copied;
   if (before) copied.emplace(out.parts, before->parts);
   for (std::uint32_t index = 0; index < children.size(); ++index) {
+    const auto old = before ? reuse.old_child(index) : std::nullopt;
+    const WrittenOutline::Item* was = old && *old < before->items.size() ? &before->items[*old] : nullptr;
+    if (was) {
+      // Kept or moved: where it starts is known without looking at the tree.
+      const std::uint32_t begin = index < reuse.kept ? was->begin : was->begin + reuse.byte_shift;
+      if (index < reuse.kept || begin >= same_from) {
+        WrittenOutline::Item written{.start = was->start, .begin = begin};
+        if (was->part != WrittenOutline::kNoPart) written.part = static_cast<std::uint32_t>(copied->copy(was->part));
+        out.items.push_back(written);
+        continue;
+      }
+    }
     const std::uint32_t item = children[index];
     const std::uint32_t begin = tree.span(item).begin;
-    const auto old = before ? reuse.old_child(index) : std::nullopt;
-    const bool known = old && *old < before->items.size() && (index < reuse.kept || begin >= same_from);
-    WrittenOutline::Item written{.start = known ? before->items[*old].start : at.position(begin)};
-    if (old && *old < before->items.size() && before->items[*old].start == written.start) {
-      if (const std::uint32_t part = before->items[*old].part; part != WrittenOutline::kNoPart) {
-        written.part = static_cast<std::uint32_t>(copied->copy(part));
-      }
+    WrittenOutline::Item written{.start = at.position(begin), .begin = begin};
+    if (was && was->start == written.start) {
+      if (was->part != WrittenOutline::kNoPart) written.part = static_cast<std::uint32_t>(copied->copy(was->part));
     } else if (const auto symbol = syntax::item_symbol(tree, item)) {
       if (copied) copied->flush();
       written.part = static_cast<std::uint32_t>(out.parts.size());

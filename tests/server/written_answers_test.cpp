@@ -194,7 +194,8 @@ TEST(WrittenAnswersTest, SameAsFromScratchAfterEditsBetweenItems) {
   const std::string text =
       "// one\n// two\nfn a() {\n    let x: u8 = 1; // trailing\n}\n\n// three\n/// doc of b\n/// more\n"
       "fn b(p: u8) -> u8 {\n    // inside one\n    // inside two\n    p\n}\n/* block\n   comment */\n"
-      "const C: (u8,\n          u8) = (1, 2);\nfn c() {} fn d() {}\nfn e() {\n}\n";
+      "const C: (u8,\n          u8) = (1, 2);\nfn c() {} fn d() {}\nfn e() {\n}\n"
+      "fn g() { let a_rather_long_name_here: u8 = 1; } fn h() {\n}\nfn i() {}\n";
   std::vector<std::string> versions{text};
   auto edit = [&](const std::string& from, const std::string& to) {
     std::string next = versions.back();
@@ -210,6 +211,9 @@ TEST(WrittenAnswersTest, SameAsFromScratchAfterEditsBetweenItems) {
   edit("\n}\n/* block", "\n} /* block");
   edit("fn c() {}", "fn c() { }");  // an item moved on the line of the edit, and the next ones after it
   edit("fn c() { }", "fn c() {\n}");
+  // More deleted before an item on the same line than there is after its start: it moves back past where
+  // the next line started before.
+  edit("a_rather_long_name_here", "x");
   expect_same_as_from_scratch(kHierarchical, versions, "between items");
 }
 
