@@ -87,17 +87,22 @@ Tree reparse(const Tree& old, std::string_view text) {
   nodes.assign(old.nodes().begin(), old.nodes().begin() + nodes_kept);
   nodes.insert(nodes.end(), middle.begin(), middle.end());
   if (resumed < items.size()) {
-    const std::size_t at = nodes.size();
-    nodes.resize(at + (old.root() - nodes_after));
-    Node* moved = nodes.data() + at;
-    const Node* from = old.nodes().data() + nodes_after;
-    // Each node is read once and written whole: adding to the fields of a node just copied reads back part of
-    // a wider store, which the processor cannot forward from its store buffer.
-    for (std::size_t n = 0, count = old.root() - nodes_after; n < count; ++n) {
-      Node node = from[n];
-      node.first_token += token_shift;
-      node.end_token += token_shift;
-      moved[n] = node;
+    if (token_shift == 0) {
+      // As many tokens as before (typing inside a name, a number or a comment): the nodes after are the same.
+      nodes.insert(nodes.end(), old.nodes().begin() + nodes_after, old.nodes().begin() + old.root());
+    } else {
+      const std::size_t at = nodes.size();
+      nodes.resize(at + (old.root() - nodes_after));
+      Node* moved = nodes.data() + at;
+      const Node* from = old.nodes().data() + nodes_after;
+      // Each node is read once and written whole: adding to the fields of a node just copied reads back part
+      // of a wider store, which the processor cannot forward from its store buffer.
+      for (std::size_t n = 0, count = old.root() - nodes_after; n < count; ++n) {
+        Node node = from[n];
+        node.first_token += token_shift;
+        node.end_token += token_shift;
+        moved[n] = node;
+      }
     }
     const auto byte_shift = static_cast<std::uint32_t>(edit.shift);
     const std::uint32_t old_mark = old.problem_marks()[resumed];
