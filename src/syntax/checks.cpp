@@ -73,29 +73,11 @@ void add_duplicate(const Tree& tree, const Names& names, std::uint32_t later, st
                  "the first " + quoted(name)});
 }
 
-// Two definitions of one name known to the whole document: functions, type aliases, top-level constants.
-// The resolver found them while collecting the items (a later one is not the one its name stands for), so
-// that only a repeated name is looked for among the definitions before it.
-void add_top_level_duplicates(const Tree& tree, const Names& names, std::vector<Finding>& out) {
-  const auto& declarations = names.declarations();
-  for (std::uint32_t later = 0; later < names.item_count(); ++later) {
-    const Declaration& d = declarations[later];
-    if (!is_top_level(d.kind) || names.is_first_definition(later)) continue;
-    const std::string_view name = tree.span_text(d.name);
-    for (std::uint32_t first = 0; first < later; ++first) {
-      if (declarations[first].kind == d.kind && tree.span_text(declarations[first].name) == name) {
-        add_duplicate(tree, names, later, first, out);
-        break;
-      }
-    }
-  }
-}
-
-// Two definitions of one name in one container, among declarations [range.begin, range.end): the constants
-// of one module, the parameters of one function. The definitions are sorted by container and name (names
-// numbered in a NameTable), so that each later one finds the first of its run without a map node per
-// definition.
-void add_contained_duplicates(const Tree& tree, const Names& names, Span range, std::vector<Finding>& out) {
+// Two definitions of one name at one level among declarations [range.begin, range.end), of those that
+// `counted` selects. The definitions are sorted by level and name (names numbered in a NameTable), so that
+// each later one finds the first of its run without a map node per definition.
+template <class Counted>
+void add_duplicates(const Tree& tree, const Names& names, Span range, Counted counted, std::vector<Finding>& out) {
   const auto& declarations = names.declarations();
   struct Definition {
     DeclarationKind kind;
@@ -104,15 +86,10 @@ void add_contained_duplicates(const Tree& tree, const Names& names, Span range, 
     std::uint32_t index;
     auto key() const { return std::tuple(kind, container, name, index); }
   };
-  // The parameters of a function without a name have no container: those of two such functions are not at
-  // one level (the function is reported for its missing name).
   std::vector<Definition> definitions;
   for (std::uint32_t i = range.begin; i < range.end; ++i) {
     const Declaration& d = declarations[i];
-    if ((d.kind == DeclarationKind::module_constant || d.kind == DeclarationKind::parameter) &&
-        d.container != kNoDeclaration) {
-      definitions.push_back({d.kind, d.container, 0, i});
-    }
+    if (counted(d)) definitions.push_back({d.kind, d.container, 0, i});
   }
   NameTable numbers;
   numbers.reserve(definitions.size());
@@ -133,6 +110,33 @@ void add_contained_duplicates(const Tree& tree, const Names& names, Span range, 
   }
   std::sort(repeated.begin(), repeated.end());
   for (const auto& [later, first] : repeated) add_duplicate(tree, names, later, first, out);
+}
+
+// Functions, type aliases and top-level constants, known to the whole document: compared only when the
+// resolver found a later definition of a name while collecting the items (one not the one its name stands
+// for), which is rare.
+void add_top_level_duplicates(const Tree& tree, const Names& names, std::vector<Finding>& out) {
+  const auto& declarations = names.declarations();
+  bool repeated = false;
+  for (std::uint32_t d = 0; d < names.item_count() && !repeated; ++d) {
+    repeated = is_top_level(declarations[d].kind) && !names.is_first_definition(d);
+  }
+  if (!repeated) return;
+  add_duplicates(
+      tree, names, {0, names.item_count()}, [](const Declaration& d) { return is_top_level(d.kind); }, out);
+}
+
+// The constants of one module, the parameters of one function. The parameters of a function without a name
+// have no container: those of two such functions are not at one level (the function is reported for its
+// missing name).
+void add_contained_duplicates(const Tree& tree, const Names& names, Span range, std::vector<Finding>& out) {
+  add_duplicates(
+      tree, names, range,
+      [](const Declaration& d) {
+        return (d.kind == DeclarationKind::module_constant || d.kind == DeclarationKind::parameter) &&
+               d.container != kNoDeclaration;
+      },
+      out);
 }
 
 // The declared type of the parameter each argument of a call to a user function is passed to, by the
