@@ -9,9 +9,9 @@
 namespace tarnu::lsp {
 
 std::string notification_params(const PublishDiagnosticsParams& params) {
-  std::string text;
-  write_text(text, params);
-  return text;
+  Written<std::vector<Diagnostic>> diagnostics;
+  write_text(diagnostics.text, params.diagnostics);
+  return notification_params(params.uri, params.version, diagnostics);
 }
 
 // The members in the order write_text gives them: by name.

@@ -38,48 +38,62 @@ std::vector<const syntax::Finding*> Backend::findings(document::Version& version
   return found;
 }
 
-std::vector<lsp::Diagnostic> Backend::diagnose(document::Version& version, const lsp::DocumentUri& uri) const {
-  const Positions at = positions(version);
-  const auto found = findings(version);
+namespace {
+
+// A finding as the client is told it: at lines and characters.
+struct Reported {
+  syntax::CheckCode code;
+  lsp::Range range;
+  std::string message;
+  std::optional<lsp::Range> related;
+  std::string related_message;
+  friend bool operator==(const Reported&, const Reported&) = default;
+};
+
+std::vector<Reported> reported(const std::vector<const syntax::Finding*>& found, const Positions& at) {
+  std::vector<Reported> out;
+  out.reserve(found.size());
+  for (const syntax::Finding* finding : found) {
+    out.push_back({finding->code, at.range(finding->span), finding->message,
+                   finding->related ? std::optional(at.range(*finding->related)) : std::nullopt,
+                   finding->related_message});
+  }
+  return out;
+}
+
+std::vector<lsp::Diagnostic> diagnostics_of(const std::vector<Reported>& found, const lsp::DocumentUri& uri) {
   std::vector<lsp::Diagnostic> diagnostics;
   diagnostics.reserve(found.size());
-  for (const syntax::Finding* finding : found) {
-    lsp::Diagnostic diagnostic{.range = at.range(finding->span),
-                               .severity = severity_of(finding->code),
-                               .code = std::string(diagnostic_code(finding->code)),
+  for (const Reported& finding : found) {
+    lsp::Diagnostic diagnostic{.range = finding.range,
+                               .severity = severity_of(finding.code),
+                               .code = std::string(diagnostic_code(finding.code)),
                                .source = "tarnu",
-                               .message = finding->message};
-    if (finding->code == syntax::CheckCode::unused)
-      diagnostic.tags = std::vector<lsp::DiagnosticTag>{lsp::kUnnecessary};
-    if (finding->related) {
+                               .message = finding.message};
+    if (finding.code == syntax::CheckCode::unused) diagnostic.tags = std::vector<lsp::DiagnosticTag>{lsp::kUnnecessary};
+    if (finding.related) {
       diagnostic.relatedInformation = std::vector<lsp::DiagnosticRelatedInformation>{
-          {lsp::Location{uri, at.range(*finding->related)}, finding->related_message}};
+          {lsp::Location{uri, *finding.related}, finding.related_message}};
     }
     diagnostics.push_back(std::move(diagnostic));
   }
   return diagnostics;
 }
 
-namespace {
-
-// The diagnostics as published for one version: their written array, and what each was written from (a copy:
-// the version's findings go once the next version's are made from them). A later version whose diagnostics
-// read the same, each finding at the same lines and characters, sends the same text without making and
-// writing them again: typing mostly leaves them so.
+// The diagnostics as published for one version: their written array, and what it was written from (a copy:
+// the version's findings go once the next version's are made from them). A later version whose findings read
+// the same, each at the same lines and characters, sends the same text without making and writing the
+// diagnostics again: typing mostly leaves them so.
 struct PublishedDiagnostics final : document::Derived {
-  struct Entry {
-    syntax::CheckCode code;
-    lsp::Range range;
-    std::string message;
-    std::optional<lsp::Range> related;
-    std::string related_message;
-    friend bool operator==(const Entry&, const Entry&) = default;
-  };
-  std::vector<Entry> entries;
+  std::vector<Reported> found;
   lsp::Written<std::vector<lsp::Diagnostic>> written;
 };
 
 }  // namespace
+
+std::vector<lsp::Diagnostic> Backend::diagnose(document::Version& version, const lsp::DocumentUri& uri) const {
+  return diagnostics_of(reported(findings(version), positions(version)), uri);
+}
 
 // Runs after the change that stored `serial`: first every message already read gets its turn, so that of
 // several changes of one document queued together only the last one is diagnosed. The diagnostics of a
@@ -92,46 +106,39 @@ asio::awaitable<void> Backend::publish_diagnostics(std::string uri, std::uint64_
   if (!offers(lsp::Feature::diagnostics) || options_.pull_diagnostics) co_return;
   co_await asio::post(co_await asio::this_coro::executor, asio::use_awaitable);
   constexpr std::size_t kWithRepliesUpTo = 128 << 10;
-  const auto current = [&](document::DocumentMap::Reader& reader) {
-    document::Document* document = reader.find(uri);
-    return document && document->serial() == serial ? document : nullptr;
-  };
-  bool small = false;
-  {
-    auto reader = co_await documents_.read();
-    const document::Document* document = current(reader);
-    if (!document) co_return;
-    small = document->text().size() <= kWithRepliesUpTo;
-  }
-  if (!small) co_await client_.written();
+  const lsp::DocumentUri target{std::move(uri)};
+  bool made = false;
   std::optional<lsp::Integer> version;
   lsp::Written<std::vector<lsp::Diagnostic>> written;
-  {
-    auto reader = co_await documents_.read();
-    document::Document* document = current(reader);
-    if (!document) co_return;
+  // False when the document is gone, or changed again since.
+  const auto make = [&](document::DocumentMap::Reader& reader, bool large_too) {
+    document::Document* document = reader.find(target.href);
+    if (!document || document->serial() != serial) return false;
+    if (!large_too && document->text().size() > kWithRepliesUpTo) return true;
+    made = true;
     version = document->version();
-    const lsp::DocumentUri related_uri{uri};
     written = document
                   ->derived<PublishedDiagnostics>([&](document::Version& at, const auto& earlier) {
                     PublishedDiagnostics out;
-                    const Positions positions_of = positions(at);
-                    for (const syntax::Finding* finding : findings(at)) {
-                      out.entries.push_back(
-                          {finding->code, positions_of.range(finding->span), finding->message,
-                           finding->related ? std::optional(positions_of.range(*finding->related)) : std::nullopt,
-                           finding->related_message});
-                    }
-                    out.written = earlier.piece && earlier.piece->entries == out.entries
+                    out.found = reported(findings(at), positions(at));
+                    out.written = earlier.piece && earlier.piece->found == out.found
                                       ? earlier.piece->written
-                                      : lsp::written(diagnose(at, related_uri));
+                                      : lsp::written(diagnostics_of(out.found, target));
                     return out;
                   })
                   .written;
+    return true;
+  };
+  {
+    auto reader = co_await documents_.read();
+    if (!make(reader, false)) co_return;
   }
-  // A named value rather than a temporary in the co_await: g++ 12 destroys such temporaries twice.
-  lsp::DocumentUri target{std::move(uri)};
-  co_await client_.publish_diagnostics(std::move(target), version, std::move(written));
+  if (!made) {
+    co_await client_.written();
+    auto reader = co_await documents_.read();
+    if (!make(reader, true)) co_return;
+  }
+  co_await client_.publish_diagnostics(target, version, std::move(written));
 }
 
 asio::awaitable<void> Backend::clear_diagnostics(std::string uri) {

@@ -59,8 +59,7 @@ const std::vector<Binding>& Scopes::items() {
   collected_ = true;
   const auto& children = tree_.root_children();
   items_.reserve(children.size() + 16);
-  for (auto item = children.rbegin(); item != children.rend(); ++item) collect_item_backwards(tree_, *item, items_);
-  std::reverse(items_.begin(), items_.end());
+  for (const std::uint32_t child : children) collect_items(tree_, child, items_);
   return items_;
 }
 
