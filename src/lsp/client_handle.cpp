@@ -6,8 +6,7 @@
 namespace tarnu::lsp {
 
 asio::awaitable<void> ClientHandle::send_log(MessageType type, std::string message) const {
-  jsonrpc::json params = {{"message", std::move(message)}, {"type", static_cast<int>(type)}};
-  co_await outbound_->notify("window/logMessage", params);
+  co_await outbound_->notify_text("window/logMessage", log_message_params(type, message));
 }
 
 asio::awaitable<void> ClientHandle::publish_diagnostics(PublishDiagnosticsParams params) const {

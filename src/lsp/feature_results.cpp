@@ -29,6 +29,15 @@ std::string notification_params(const DocumentUri& uri, std::optional<Integer> v
   return text;
 }
 
+std::string log_message_params(MessageType type, std::string_view message) {
+  std::string text = "{\"message\":";
+  jsonrpc::write_json_string(text, message);
+  text += ",\"type\":";
+  write_text(text, type);
+  text += '}';
+  return text;
+}
+
 template <class T> jsonrpc::ResultText encode_result(const T& result) {
   std::string text;
   write_text(text, result);

@@ -37,6 +37,9 @@ std::string notification_params(const PublishDiagnosticsParams& params);
 std::string notification_params(const DocumentUri& uri, std::optional<Integer> version,
                                 const Written<std::vector<Diagnostic>>& diagnostics);
 
+// The params of a window/logMessage notification, as compact JSON text (members by name).
+std::string log_message_params(MessageType type, std::string_view message);
+
 // Capabilities in the protocol's declaration order, for display rather than for the wire.
 nlohmann::ordered_json to_ordered_json(const ServerCapabilities& capabilities);
 

@@ -113,14 +113,14 @@ WrittenTokens write_tokens(const syntax::SemanticTokenSet& set, const Positions&
                            const WrittenTokens* before) {
   WrittenTokens out;
   const auto& tokens = set.tokens;
-  const auto count = static_cast<std::uint32_t>(tokens.size());
+  const auto count = tokens.size();
   TokenWriter writer(at, multiline, 0);
   auto write = [&](std::uint32_t first, std::uint32_t end) {
-    for (std::uint32_t token = first; token < end; ++token) {
-      writer.add(tokens[token]);
+    tokens.for_each(first, end, [&](const syntax::SemanticToken& token) {
+      writer.add(token);
       out.parts.write(writer.entries());
       writer.clear();
-    }
+    });
   };
   const auto& reuse = set.reuse;
   if (!before || !reuse || reuse->old_after > before->parts.size() || reuse->kept > reuse->old_after) {
@@ -163,9 +163,10 @@ asio::awaitable<lsp::Answer<std::optional<lsp::SemanticTokens>>> Backend::semant
   const std::size_t begin = at.offset(params.range.start);
   const std::size_t end = at.offset(params.range.end);
   TokenWriter writer(at, options_.multiline_tokens, 0);
-  for (const auto& token : document->semantic_tokens().tokens) {
+  const auto& tokens = document->semantic_tokens().tokens;
+  tokens.for_each(0, tokens.size(), [&](const syntax::SemanticToken& token) {
     if (token.span.end > begin && token.span.begin < end) writer.add(token);
-  }
+  });
   co_return std::optional(lsp::SemanticTokens{.data = writer.take()});
 }
 

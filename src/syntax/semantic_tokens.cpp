@@ -18,7 +18,7 @@ class Walk {
     // About one token in three gets a class: reserving a little more saves the copies of growing.
     out_.reserve(tokens_.size() / 5 * 2 + 16);
     visit(tree_.root());
-    set.tokens = std::move(out_);
+    set.tokens = SemanticTokenRuns(std::move(out_));
     set.item_index = kept_index();
     return set;
   }
@@ -27,35 +27,20 @@ class Walk {
     SemanticTokenSet set;
     if (!same_items(before, reuse, set)) return run();
     if (before.item_index) scopes_.share_items(before.item_index);
-    out_.reserve(before.tokens.size() + 16);
     // The tokens before the parse began, then those of the root's tokens from there to where it resumed,
-    // then the rest, moved.
-    const std::uint32_t start = tokens_.starts[reuse.start];
-    const auto starts_before = [](std::uint32_t offset) {
-      return [offset](const SemanticToken& token) { return token.span.begin < offset; };
-    };
-    auto copied = std::partition_point(before.tokens.begin(), before.tokens.end(), starts_before(start));
-    out_.assign(before.tokens.begin(), copied);
-    TokenReuse same{.kept = static_cast<std::uint32_t>(out_.size())};
+    // then the rest, moved: the first and the last shared with the set before.
+    const SemanticTokenRuns& old = before.tokens;
+    const std::uint32_t kept = old.first_from(tokens_.starts[reuse.start]);
     const bool resumed = reuse.resume != UINT32_MAX;
     visit_root(reuse.start, resumed ? reuse.resume : tokens_.size());
-    if (resumed) {
-      const std::uint32_t old_resume = tokens_.starts[reuse.resume] - reuse.byte_shift;
-      copied = std::partition_point(copied, before.tokens.end(), starts_before(old_resume));
-    } else {
-      copied = before.tokens.end();
-    }
-    same.old_after = static_cast<std::uint32_t>(copied - before.tokens.begin());
-    same.new_after = static_cast<std::uint32_t>(out_.size());
-    const std::size_t at = out_.size();
-    out_.resize(at + (before.tokens.end() - copied));
-    for (SemanticToken* moved = out_.data() + at; copied != before.tokens.end(); ++copied, ++moved) {
-      *moved = {{copied->span.begin + reuse.byte_shift, copied->span.end + reuse.byte_shift},
-                copied->type,
-                copied->modifiers};
-    }
-    set.tokens = std::move(out_);
-    set.reuse = same;
+    const std::uint32_t old_after =
+        resumed ? old.first_from(tokens_.starts[reuse.resume] - reuse.byte_shift, kept) : old.size();
+    const auto new_after = kept + static_cast<std::uint32_t>(out_.size());
+    set.tokens.append(old, 0, kept, 0);
+    set.tokens.append(std::move(out_));
+    set.tokens.append(old, old_after, old.size(), reuse.byte_shift);
+    set.tokens.compact();
+    set.reuse = TokenReuse{.kept = kept, .old_after = old_after, .new_after = new_after};
     set.item_index = kept_index();
     return set;
   }
@@ -294,7 +279,7 @@ class Walk {
 
 }  // namespace
 
-std::vector<SemanticToken> semantic_tokens(const Tree& tree) { return Walk(tree).run().tokens; }
+std::vector<SemanticToken> semantic_tokens(const Tree& tree) { return Walk(tree).run().tokens.flat(); }
 
 SemanticTokenSet classify(const Tree& tree) { return Walk(tree).run(); }
 

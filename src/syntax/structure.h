@@ -2,6 +2,7 @@
 // enclosing ranges at an offset and the semantic tokens. All spans are byte spans of the tree's text.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -90,6 +91,59 @@ struct SemanticToken {
 // (see scopes.h); one that names nothing known gets no token. A comment over several lines is one token.
 std::vector<SemanticToken> semantic_tokens(const Tree& tree);
 
+// A list of semantic tokens held as runs of the lists of earlier versions, each run with the shift of its
+// offsets (modulo 2^32, as reparse's byte shift): a version classified again from the one before copies
+// none of the tokens the edit kept or moved, only the runs that hold them. The runs are kept few: past
+// kMaxRuns, or when the lists they share hold much more than the runs use, they are copied into one list.
+class SemanticTokenRuns {
+ public:
+  SemanticTokenRuns() = default;
+  explicit SemanticTokenRuns(std::vector<SemanticToken> tokens);
+
+  std::uint32_t size() const { return size_; }
+  SemanticToken operator[](std::uint32_t index) const;
+  // The index of the first token from `from` on that starts at or after `offset` (size() when none does).
+  std::uint32_t first_from(std::uint32_t offset, std::uint32_t from = 0) const;
+  // Calls `visit` with each token in [first, end), in order.
+  template <class Visit> void for_each(std::uint32_t first, std::uint32_t end, Visit visit) const;
+  std::vector<SemanticToken> flat() const;
+  friend bool operator==(const SemanticTokenRuns& a, const SemanticTokenRuns& b) { return a.flat() == b.flat(); }
+
+  // Appends the tokens [first, end) of `other` with their offsets moved by `shift`, or new tokens.
+  void append(const SemanticTokenRuns& other, std::uint32_t first, std::uint32_t end, std::uint32_t shift);
+  void append(std::vector<SemanticToken> tokens);
+  // Copies the runs into one list when they are many or share lists much larger than what they use.
+  void compact();
+
+  static constexpr std::size_t kMaxRuns = 16;
+
+ private:
+  struct Run {
+    std::shared_ptr<const std::vector<SemanticToken>> list;
+    std::uint32_t begin;  // in `list`
+    std::uint32_t end;
+    std::uint32_t shift;
+    std::uint32_t first;  // the index of the run's first token in the whole
+  };
+  std::size_t run_of(std::uint32_t index) const;
+
+  std::vector<Run> runs_;
+  std::uint32_t size_ = 0;
+};
+
+template <class Visit> void SemanticTokenRuns::for_each(std::uint32_t first, std::uint32_t end, Visit visit) const {
+  if (first >= end) return;
+  for (std::size_t r = run_of(first); r < runs_.size() && runs_[r].first < end; ++r) {
+    const Run& run = runs_[r];
+    const std::uint32_t from = run.begin + (first > run.first ? first - run.first : 0);
+    const std::uint32_t to = std::min(run.end, run.begin + (end - run.first));
+    const SemanticToken* token = run.list->data() + from;
+    for (const SemanticToken* stop = run.list->data() + to; token != stop; ++token) {
+      visit(SemanticToken{{token->span.begin + run.shift, token->span.end + run.shift}, token->type, token->modifiers});
+    }
+  }
+}
+
 // How the tokens of a set classified again relate to the set before: the first `kept` are the same, and from
 // `old_after` and `new_after` on they are the same again, moved.
 struct TokenReuse {
@@ -102,7 +156,7 @@ class ItemIndex;
 // The semantic tokens of a tree with what their names were classified against: the items' names and kinds,
 // and where the items of each child of the root end among them.
 struct SemanticTokenSet {
-  std::vector<SemanticToken> tokens;
+  SemanticTokenRuns tokens;
   struct Item {
     Span name;
     std::uint32_t token;  // the name's

@@ -103,7 +103,7 @@ TEST(DocumentTest, TreeFollowsEveryReplace) {
     document.replace(text, 3, 3);  // a second version before the tree is asked for
     EXPECT_EQ(syntax::dump(document.tree()), syntax::dump(syntax::parse(text))) << text;
     EXPECT_EQ(document.names().occurrences().size(), syntax::Names(syntax::parse(text)).occurrences().size());
-    EXPECT_TRUE(document.semantic_tokens().tokens == syntax::semantic_tokens(syntax::parse(text))) << text;
+    EXPECT_TRUE(document.semantic_tokens().tokens.flat() == syntax::semantic_tokens(syntax::parse(text))) << text;
   }
 }
 
@@ -121,7 +121,7 @@ TEST(DocumentTest, PiecesAreMadeThroughVersionsThatDidNotMakeThem) {
     if (version % 4 != 0) continue;
     const syntax::Tree fresh = syntax::parse(text);
     EXPECT_EQ(syntax::difference(document.names(), syntax::Names(fresh)), "") << version;
-    EXPECT_TRUE(document.semantic_tokens().tokens == syntax::semantic_tokens(fresh)) << version;
+    EXPECT_TRUE(document.semantic_tokens().tokens.flat() == syntax::semantic_tokens(fresh)) << version;
   }
 }
 

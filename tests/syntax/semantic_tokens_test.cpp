@@ -88,6 +88,37 @@ TEST(SemanticTokensTest, ExamplesAreInOrderAndEveryNameIsClassified) {
   }
 }
 
+// Runs of earlier lists, shifted, read back as the list they stand for: slices that cross runs, shifts that
+// add up (and wrap, as a deletion's does), lookups by offset, and compaction that keeps what they hold.
+TEST(SemanticTokensTest, RunsReadAsTheListTheyStandFor) {
+  const auto token = [](std::uint32_t begin) { return SemanticToken{{begin, begin + 2}, TokenType::number, 0}; };
+  const SemanticTokenRuns first(std::vector<SemanticToken>{token(0), token(10), token(20), token(30)});
+  SemanticTokenRuns second;
+  second.append(first, 0, 2, 0);                         // 0 10
+  second.append(std::vector<SemanticToken>{token(14)});  // 14
+  second.append(first, 2, 4, 5);                         // 25 35
+  SemanticTokenRuns third;
+  third.append(second, 1, 5, static_cast<std::uint32_t>(-3));  // 7 11 22 32: across all three runs, moved back
+  std::vector<SemanticToken> expected{token(7), token(11), token(22), token(32)};
+  EXPECT_EQ(third.flat(), expected);
+  ASSERT_EQ(third.size(), 4u);
+  for (std::uint32_t i = 0; i < third.size(); ++i) EXPECT_EQ(third[i], expected[i]) << i;
+  EXPECT_EQ(third.first_from(0), 0u);
+  EXPECT_EQ(third.first_from(8), 1u);
+  EXPECT_EQ(third.first_from(22), 2u);
+  EXPECT_EQ(third.first_from(22, 3), 3u);
+  EXPECT_EQ(third.first_from(33), 4u);
+  std::vector<SemanticToken> visited;
+  third.for_each(1, 3, [&](const SemanticToken& t) { visited.push_back(t); });
+  EXPECT_EQ(visited, std::vector<SemanticToken>(expected.begin() + 1, expected.begin() + 3));
+
+  SemanticTokenRuns many;
+  for (std::uint32_t i = 0; i < SemanticTokenRuns::kMaxRuns + 4; ++i) many.append(first, i % 4, i % 4 + 1, 100 * i);
+  const std::vector<SemanticToken> before = many.flat();
+  many.compact();
+  EXPECT_EQ(many.flat(), before);
+}
+
 // The built-in types are told by a switch on their first byte: it must know the listed names and only them.
 TEST(SemanticTokensTest, BuiltinTypesAreTheListedNamesOnly) {
   for (const std::string_view name : builtin_types()) {
