@@ -17,10 +17,14 @@ struct ItemsParse {
   std::vector<std::uint32_t> marks;  // for each item, how many problems there were when it was done
 };
 
-// The file's items from token `start` (0, or right after an item), until the end or until `resumes(end)`
-// says that what follows the token `end` is already known. `tokens_hint`: how many tokens it may take.
+inline constexpr std::uint32_t kNoItemStart = UINT32_MAX;
+
+// The file's items from token `start` (0, or right after an item), until the end or until
+// `resumes(end, next_first)` says that what follows is already known: from the token `end`, where the last
+// item ended, or from `next_first`, where the next item would begin (kNoItemStart when none would).
+// `tokens_hint`: how many tokens it may take.
 ItemsParse parse_items_from(std::string_view text, const Tokens& tokens, std::uint32_t start, std::uint32_t tokens_hint,
-                            const std::function<bool(std::uint32_t)>& resumes);
+                            const std::function<bool(std::uint32_t, std::uint32_t)>& resumes);
 
 // The tree of a text lexed into `tokens`.
 Tree parse_tokens(std::string_view text, Tokens tokens);

@@ -64,14 +64,18 @@ class Parser {
   std::vector<Problem> take_problems() { return std::move(problems_); }
   std::vector<std::uint32_t> take_problem_marks() { return std::move(problem_marks_); }
 
-  // The file's items, each a child of the root, until the end or until `resumes(last_end)` says that what
-  // follows is already known. The state between two items is only where the last one ended: nothing is
-  // open, and the next one starts at the first significant token after it.
+  // The file's items, each a child of the root, until the end or until `resumes(last_end, next_first)` says
+  // that what follows is already known: the tokens after the last item, which ended at `last_end`, or the
+  // item that would begin at token `next_first` (its doc comments included; kNoItemStart before a stray
+  // closer, which begins none, and at the end). The state between two items is only where the last one
+  // ended: nothing is open, and the next one starts at the first significant token after it.
   template <class Resumes> void parse_file_items(Resumes&& resumes) {
-    while (!resumes(last_end_)) {
+    for (;;) {
       const TokenKind k = peek();
-      if (k == kEnd) return;
-      if (k == TokenKind::kw_pub || is_item_keyword(k)) {
+      const bool item = k == TokenKind::kw_pub || is_item_keyword(k);
+      const std::uint32_t next_first = k == kEnd || is_closer(k) ? kNoItemStart : item ? doc_start(pos_) : pos_;
+      if (resumes(last_end_, next_first) || k == kEnd) return;
+      if (item) {
         parse_item();
       } else if (is_closer(k)) {
         unexpected_closer();
@@ -711,14 +715,15 @@ std::size_t Tree::memory_bytes() const {
 }
 
 ItemsParse parse_items_from(std::string_view text, const Tokens& tokens, std::uint32_t start, std::uint32_t tokens_hint,
-                            const std::function<bool(std::uint32_t)>& resumes) {
+                            const std::function<bool(std::uint32_t, std::uint32_t)>& resumes) {
   Parser parser(text, tokens, start, tokens_hint);
   parser.parse_file_items(resumes);
   return {parser.take_nodes(), parser.take_problems(), parser.take_problem_marks()};
 }
 
 Tree parse_tokens(std::string_view text, Tokens tokens) {
-  ItemsParse parsed = parse_items_from(text, tokens, 0, tokens.size(), [](std::uint32_t) { return false; });
+  ItemsParse parsed =
+      parse_items_from(text, tokens, 0, tokens.size(), [](std::uint32_t, std::uint32_t) { return false; });
   std::vector<Node>& nodes = parsed.nodes;
   nodes.push_back({NodeKind::file, 0, tokens.size(), static_cast<std::uint32_t>(nodes.size() + 1)});
   std::vector<Problem>& problems = parsed.problems;

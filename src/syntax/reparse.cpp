@@ -53,20 +53,39 @@ Tree reparse(const Tree& old, std::string_view text) {
   while (kept < items.size() && lookahead_end(old.tokens(), old.node(items[kept]).end_token) <= edit.first) ++kept;
   const std::uint32_t start = kept == 0 ? 0 : old.node(items[kept - 1]).end_token;
 
-  // Parse from there until an item ends where an old item ended, in tokens that did not change: the parse
-  // goes on from such a point as it did before, so the old items after it are kept too, moved.
+  // Parse from there until an item ends where an old item ended, in tokens that did not change, or until the
+  // next item would begin where an old item began, there: the parse goes on from such a point as it did
+  // before, so the old items after it are kept too, moved. (An item's parse looks at the tokens from its
+  // first on, and back over the doc comments above it only to find that first one.)
   const std::uint32_t token_shift = edit.new_end - edit.old_end;  // modulo 2^32, as the byte shift
-  std::size_t next = kept;
-  std::size_t resumed = items.size();
+  std::size_t ending = kept;    // the first old item that ends at or after the token looked for
+  std::size_t starting = kept;  // the same for where they begin
+  std::size_t moved_from = items.size();
   std::uint32_t resumed_at = UINT32_MAX;
-  const auto resumes = [&](std::uint32_t end) {
-    if (end < edit.new_end) return false;
-    const std::uint32_t old_end = end - token_shift;
-    while (next < items.size() && old.node(items[next]).end_token < old_end) ++next;
-    if (next == items.size() || old.node(items[next]).end_token != old_end) return false;
-    resumed = next;
-    resumed_at = end;
-    return true;
+  const auto resumes = [&](std::uint32_t end, std::uint32_t next_first) {
+    if (end >= edit.new_end) {
+      const std::uint32_t old_end = end - token_shift;
+      while (ending < items.size() && old.node(items[ending]).end_token < old_end) ++ending;
+      if (ending < items.size() && old.node(items[ending]).end_token == old_end) {
+        moved_from = ending + 1;
+        resumed_at = end;
+        return true;
+      }
+    }
+    if (next_first != kNoItemStart && next_first >= edit.new_end) {
+      const std::uint32_t old_first = next_first - token_shift;
+      while (starting < items.size() && old.node(items[starting]).first_token < old_first) ++starting;
+      // Unless a stray closer lay before that item: its problem would be reported twice.
+      const std::uint32_t problems_before = starting == 0 ? 0 : old.problem_marks()[starting - 1];
+      if (starting < items.size() && old.node(items[starting]).first_token == old_first &&
+          (problems_before == old.problem_marks()[starting] ||
+           old.problems()[problems_before].span.begin >= old.tokens().starts[old_first])) {
+        moved_from = starting;
+        resumed_at = next_first;
+        return true;
+      }
+    }
+    return false;
   };
   ItemsParse parsed = parse_items_from(text, tokens, start, edit.new_end - std::min(start, edit.new_end) + 64, resumes);
 
@@ -82,11 +101,12 @@ Tree reparse(const Tree& old, std::string_view text) {
   problems.insert(problems.end(), middle_problems.begin(), middle_problems.end());
   std::vector<std::uint32_t> marks(old.problem_marks().begin(), old.problem_marks().begin() + kept);
   for (const std::uint32_t mark : parsed.marks) marks.push_back(problems_kept + mark);
-  const std::uint32_t nodes_after = resumed == items.size() ? old.root() : items[resumed] + 1;
+  const bool resumed = resumed_at != UINT32_MAX;
+  const std::uint32_t nodes_after = !resumed ? old.root() : moved_from == 0 ? 0 : items[moved_from - 1] + 1;
   nodes.reserve(nodes_kept + middle.size() + (old.root() - nodes_after) + 1);
   nodes.assign(old.nodes().begin(), old.nodes().begin() + nodes_kept);
   nodes.insert(nodes.end(), middle.begin(), middle.end());
-  if (resumed < items.size()) {
+  if (resumed) {
     if (token_shift == 0) {
       // As many tokens as before (typing inside a name, a number or a comment): the nodes after are the same.
       nodes.insert(nodes.end(), old.nodes().begin() + nodes_after, old.nodes().begin() + old.root());
@@ -105,21 +125,21 @@ Tree reparse(const Tree& old, std::string_view text) {
       }
     }
     const auto byte_shift = static_cast<std::uint32_t>(edit.shift);
-    const std::uint32_t old_mark = old.problem_marks()[resumed];
+    const std::uint32_t old_mark = moved_from == 0 ? 0 : old.problem_marks()[moved_from - 1];
     for (std::size_t p = old_mark; p < old.problems().size(); ++p) {
       Problem problem = old.problems()[p];
       problem.span = {problem.span.begin + byte_shift, problem.span.end + byte_shift};
       if (problem.kind == ProblemKind::unclosed_delimiter) problem.closed_at += byte_shift;
       problems.push_back(problem);
     }
-    for (std::size_t m = resumed + 1; m < items.size(); ++m) {
+    for (std::size_t m = moved_from; m < items.size(); ++m) {
       marks.push_back(old.problem_marks()[m] - old_mark + middle_end);
     }
   }
   nodes.push_back({NodeKind::file, 0, tokens.size(), static_cast<std::uint32_t>(nodes.size() + 1)});
   fit(tokens.starts);
   fit(tokens.kinds);
-  const std::size_t items_after = resumed < items.size() ? items.size() - resumed - 1 : 0;
+  const std::size_t items_after = resumed ? items.size() - moved_from : 0;
   const auto count_before = [&](std::size_t count) { return static_cast<std::uint32_t>(count - items_after); };
   const ItemReuse reuse{.kept = static_cast<std::uint32_t>(kept),
                         .old_after = count_before(items.size()),

@@ -92,11 +92,14 @@ INSTANTIATE_TEST_SUITE_P(Edits, ReparseEditTest,
                                          Edit{"3;\n", 2, ""},                   // the end of the text
                                          Edit{"/// Adds.", 0, "x"},             // the start of the text
                                          Edit{"=> a,", 2, ""},                  // a match arm without its arrow
-                                         Edit{"add(1, 2)", 0, "."},      // `.` before `add`: the lexer looks ahead
-                                         Edit{"(carry)", 0, ".."},       // `...` made across the edit
-                                         Edit{"not(carry)", 3, "!"},     // `not!`: a macro made of an identifier
-                                         Edit{"mod witness {", 13, ""},  // a module's brace removed
-                                         Edit{"fn main() {", 0, kContract}));  // the whole text pasted in
+                                         Edit{"add(1, 2)", 0, "."},          // `.` before `add`: the lexer looks ahead
+                                         Edit{"(carry)", 0, ".."},           // `...` made across the edit
+                                         Edit{"not(carry)", 3, "!"},         // `not!`: a macro made of an identifier
+                                         Edit{"mod witness {", 13, ""},      // a module's brace removed
+                                         Edit{"fn main() {", 0, kContract},  // the whole text pasted in
+                                         Edit{"\nmod witness", 0, "\n// note"},     // a comment typed between items
+                                         Edit{"}\nconst LAST", 1, " // c"},         // a comment after a body, joined
+                                         Edit{"\nfn main", 0, "\n/// Doc.\n//"}));  // a doc comment cut off
 
 std::string described(const std::vector<Finding>& findings) {
   std::string out;
@@ -133,6 +136,24 @@ TEST(ReparseTest, ChecksAfterEditsAreTheChecksOfTheWholeText) {
     EXPECT_EQ(described(check(next_tree, next_names, findings)), described(check(next_tree, Names(next_tree))))
         << edit.insert;
   }
+}
+
+// An edit between two items parses again the item before it (whose parse looked at what follows) and none
+// after: the parse resumes where the next item begins. Not where a stray closer lies before that item, whose
+// problem would then be made twice.
+TEST(ReparseTest, AnEditBetweenItemsParsesNoItemAfterIt) {
+  const std::string text = "fn a() {}\n// note\nfn b() { x }\nfn c() {}\n";
+  const Tree tree = parse(text);
+  const std::string next = edited(text, text.find("note"), 4, "notes");
+  const Tree next_tree = reparse(tree, next);
+  EXPECT_EQ(difference(next_tree, parse(next)), "");
+  ASSERT_TRUE(next_tree.reuse());
+  EXPECT_EQ(next_tree.reuse()->new_after, 1u);
+  EXPECT_EQ(next_tree.reuse()->old_after, 1u);
+
+  const std::string stray = "fn a() {}\n// note\n}\nfn b() { x }\n";
+  const std::string stray_next = edited(stray, stray.find("note"), 4, "notes");
+  EXPECT_EQ(difference(reparse(parse(stray), stray_next), parse(stray_next)), "");
 }
 
 // Names taken from the version before for the items after an edit are those resolved afresh, the parameters
