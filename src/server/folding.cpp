@@ -89,6 +89,7 @@ WrittenFolds write_folds(const syntax::Tree& tree, const Positions& at, bool lin
   std::optional<lsp::PartRuns> copied;
   if (reusing) copied.emplace(out.parts, before->parts);
   std::vector<lsp::FoldingRange> ranges;
+  std::vector<syntax::Fold> folds;
   bool last_reused = false;
   for (std::uint32_t index = 0; index <= children.size(); ++index) {
     const std::uint32_t old = reusing
@@ -130,7 +131,8 @@ WrittenFolds write_folds(const syntax::Tree& tree, const Positions& at, bool lin
       }
       ranges.clear();
       const auto size = static_cast<std::uint32_t>(tree.text().size());
-      for (const auto& fold : syntax::folds_in(tree, first_node, end_node, first_token, end_token)) {
+      syntax::folds_in(tree, first_node, end_node, first_token, end_token, folds);
+      for (const auto& fold : folds) {
         if (fold.delimited && fold.span.end == size) stretch.open_ended = true;
         add_range(fold, tree.text(), at, line_folding_only, ranges);
       }

@@ -284,6 +284,7 @@ std::vector<Finding> check(const Tree& tree, const Names& names, const std::vect
   const auto parsed = names.of_children(reuse->kept, reuse->new_after);
 
   std::vector<Finding> out;
+  out.reserve(before.size() + 8);  // mostly the findings before, moved
   add_problems(tree, out);
   add_top_level_duplicates(tree, names, out);
   add_contained_duplicates(tree, names, parsed.items, out);

@@ -136,6 +136,13 @@ std::vector<Fold> folds(const Tree& tree) {
 std::vector<Fold> folds_in(const Tree& tree, std::uint32_t first_node, std::uint32_t end_node,
                            std::uint32_t first_token, std::uint32_t end_token) {
   std::vector<Fold> out;
+  folds_in(tree, first_node, end_node, first_token, end_token, out);
+  return out;
+}
+
+void folds_in(const Tree& tree, std::uint32_t first_node, std::uint32_t end_node, std::uint32_t first_token,
+              std::uint32_t end_token, std::vector<Fold>& out) {
+  out.clear();
   const auto size = static_cast<std::uint32_t>(tree.text().size());
   const Tokens& tokens = tree.tokens();
   for (std::uint32_t i = first_node; i < end_node; ++i) {
@@ -152,7 +159,6 @@ std::vector<Fold> folds_in(const Tree& tree, std::uint32_t first_node, std::uint
   }
   add_comment_runs(tree, first_token, end_token, out);
   std::stable_sort(out.begin(), out.end(), [](const Fold& a, const Fold& b) { return a.span.begin < b.span.begin; });
-  return out;
 }
 
 std::vector<Span> selection_chain(const Tree& tree, std::size_t offset) {

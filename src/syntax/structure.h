@@ -54,6 +54,9 @@ std::vector<Fold> folds(const Tree& tree);
 // before first_token is left out, though some of its comments are among the tokens.
 std::vector<Fold> folds_in(const Tree& tree, std::uint32_t first_node, std::uint32_t end_node,
                            std::uint32_t first_token, std::uint32_t end_token);
+// The same into `out` (emptied first), whose room serves stretch after stretch.
+void folds_in(const Tree& tree, std::uint32_t first_node, std::uint32_t end_node, std::uint32_t first_token,
+              std::uint32_t end_token, std::vector<Fold>& out);
 
 // The enclosing ranges at a byte offset, innermost first: the token there, then the nodes around it, up to
 // the whole text [0, size). Each strictly contains the one before. In white space the chain starts at the
