@@ -64,6 +64,12 @@ constexpr bool is_doc_comment(TokenKind kind) {
   return kind == TokenKind::doc_line_comment || kind == TokenKind::doc_block_comment;
 }
 
+// Whether only spaces and tabs come before `offset` on its line.
+constexpr bool starts_line(std::string_view text, std::size_t offset) {
+  while (offset > 0 && (text[offset - 1] == ' ' || text[offset - 1] == '\t')) --offset;
+  return offset == 0 || text[offset - 1] == '\n' || text[offset - 1] == '\r';
+}
+
 struct Tokens {
   // starts[i] is where token i begins; one more entry than tokens, the last the text's size, so that token i
   // is [starts[i], starts[i + 1]).

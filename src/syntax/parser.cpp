@@ -146,10 +146,8 @@ class Parser {
   // look back over the line's indentation would otherwise be repeated as often.
   bool at_line_start() const {
     if (line_start_token_ == pos_) return line_start_;
-    std::size_t at = offset_now();
-    while (at > 0 && (text_[at - 1] == ' ' || text_[at - 1] == '\t')) --at;
     line_start_token_ = pos_;
-    line_start_ = at == 0 || text_[at - 1] == '\n' || text_[at - 1] == '\r';
+    line_start_ = starts_line(text_, offset_now());
     return line_start_;
   }
   TokenKind item_keyword_at_line_start() const {

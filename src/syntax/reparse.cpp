@@ -20,6 +20,38 @@ std::uint32_t lookahead_end(const Tokens& tokens, std::uint32_t end) {
   return end;
 }
 
+// Whether every token in [first, end) is white space or a comment.
+bool all_trivia(const Tokens& tokens, std::uint32_t first, std::uint32_t end) {
+  return std::all_of(tokens.kinds.begin() + first, tokens.kinds.begin() + end, is_trivia);
+}
+
+// Whether the parse of `old`'s root child `item`, which ends before an edit of white space and comments only,
+// sees after it what it saw: the significant tokens it may have looked at lie past the edit, and each is
+// first on its line or not as it was. Its problems must lie before the edit too, since they are kept as
+// they are (a missing `;` is reported where the next token begins).
+bool sees_the_same_after(const Tree& old, std::uint32_t item, std::string_view text, const Tokens& tokens,
+                         const TokenEdit& edit) {
+  const Tokens& before = old.tokens();
+  const Node& node = old.node(old.root_children()[item]);
+  if (node.end_token > edit.first) return false;
+  const std::uint32_t edit_begin = before.starts[edit.first];
+  const std::uint32_t problems_begin = item == 0 ? 0 : old.problem_marks()[item - 1];
+  for (std::uint32_t p = problems_begin; p < old.problem_marks()[item]; ++p) {
+    const Problem& problem = old.problems()[p];
+    if (problem.span.end > edit_begin) return false;
+    if (problem.kind == ProblemKind::unclosed_delimiter && problem.closed_at > edit_begin) return false;
+  }
+  const std::uint32_t token_shift = edit.new_end - edit.old_end;  // modulo 2^32
+  int significant = 0;
+  for (std::uint32_t t = node.end_token; t < before.size() && significant < 2; ++t) {
+    if (is_trivia(before.kinds[t])) continue;
+    ++significant;
+    const std::uint32_t now = t < edit.first ? t : t + token_shift;
+    if (starts_line(old.text(), before.starts[t]) != starts_line(text, tokens.starts[now])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ItemReuse compose(const ItemReuse& newer, const Tree& newest, const Tree& middle, const ItemReuse& older,
@@ -51,6 +83,13 @@ Tree reparse(const Tree& old, std::string_view text) {
   const std::vector<std::uint32_t>& items = old.root_children();
   std::size_t kept = 0;
   while (kept < items.size() && lookahead_end(old.tokens(), old.node(items[kept]).end_token) <= edit.first) ++kept;
+  // So is the one whose parse looked past an edit of white space and comments only (typing in a comment
+  // between two items), when what it looked at is as it was.
+  if (all_trivia(old.tokens(), edit.first, edit.old_end) && all_trivia(tokens, edit.first, edit.new_end)) {
+    while (kept < items.size() && sees_the_same_after(old, static_cast<std::uint32_t>(kept), text, tokens, edit)) {
+      ++kept;
+    }
+  }
   const std::uint32_t start = kept == 0 ? 0 : old.node(items[kept - 1]).end_token;
 
   // Parse from there until an item ends where an old item ended, in tokens that did not change, or until the

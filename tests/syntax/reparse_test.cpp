@@ -138,22 +138,33 @@ TEST(ReparseTest, ChecksAfterEditsAreTheChecksOfTheWholeText) {
   }
 }
 
-// An edit between two items parses again the item before it (whose parse looked at what follows) and none
-// after: the parse resumes where the next item begins. Not where a stray closer lies before that item, whose
-// problem would then be made twice.
-TEST(ReparseTest, AnEditBetweenItemsParsesNoItemAfterIt) {
+// An edit of a comment between two items parses no item again: the item before it is kept, though its parse
+// looked at what follows, and the parse resumes where the next item begins. Not when that item's keyword
+// is no longer first on its line (which the item before looked at), when a problem of the item before lies
+// after the edit (a body closed where the next item begins), or when a stray closer lies before the next
+// item (its problem would be made twice).
+TEST(ReparseTest, AnEditOfACommentBetweenItemsParsesNoItem) {
   const std::string text = "fn a() {}\n// note\nfn b() { x }\nfn c() {}\n";
   const Tree tree = parse(text);
   const std::string next = edited(text, text.find("note"), 4, "notes");
   const Tree next_tree = reparse(tree, next);
   EXPECT_EQ(difference(next_tree, parse(next)), "");
   ASSERT_TRUE(next_tree.reuse());
+  EXPECT_EQ(next_tree.reuse()->kept, 1u);
   EXPECT_EQ(next_tree.reuse()->new_after, 1u);
   EXPECT_EQ(next_tree.reuse()->old_after, 1u);
 
-  const std::string stray = "fn a() {}\n// note\n}\nfn b() { x }\n";
-  const std::string stray_next = edited(stray, stray.find("note"), 4, "notes");
-  EXPECT_EQ(difference(reparse(parse(stray), stray_next), parse(stray_next)), "");
+  const Edit edits[] = {
+      {" fn g", 0, "/* x */"},  // "fn f // a\n fn g() {}\n": `fn f` takes no parameters before an item on a new line
+      {"note", 4, "notes"},     // "fn a() {\n// note\nfn b() {}\n": a's body is closed where `fn b` begins
+      {"note", 4, "notes"},     // "fn a() {}\n// note\n}\n...": a stray closer
+  };
+  const std::string texts[] = {"fn f // a\n fn g() {}\n", "fn a() {\n// note\nfn b() {}\n",
+                               "fn a() {}\n// note\n}\nfn b() { x }\n"};
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    const std::string changed = edited(texts[i], texts[i].find(edits[i].anchor), edits[i].erase, edits[i].insert);
+    EXPECT_EQ(difference(reparse(parse(texts[i]), changed), parse(changed)), "") << changed;
+  }
 }
 
 // Names taken from the version before for the items after an edit are those resolved afresh, the parameters
