@@ -667,22 +667,37 @@ class Parser {
 
 }  // namespace
 
+namespace {
+
+std::shared_ptr<const Tree::Structure> structure_of(std::vector<Node> nodes) {
+  auto structure = std::make_shared<Tree::Structure>();
+  structure->nodes = std::move(nodes);
+  const auto& all = structure->nodes;
+  for (auto child = static_cast<std::uint32_t>(all.size() - 1); child > 0;) {
+    --child;
+    structure->root_children.push_back(child);
+    child -= all[child].size - 1;
+  }
+  std::reverse(structure->root_children.begin(), structure->root_children.end());
+  return structure;
+}
+
+}  // namespace
+
 Tree::Tree(std::string_view text, Tokens tokens, std::vector<Node> nodes, std::vector<Problem> problems,
            std::vector<std::uint32_t> problem_marks, std::optional<ItemReuse> reuse)
+    : Tree(text, std::move(tokens), structure_of(std::move(nodes)), std::move(problems), std::move(problem_marks),
+           reuse) {}
+
+Tree::Tree(std::string_view text, Tokens tokens, std::shared_ptr<const Structure> structure,
+           std::vector<Problem> problems, std::vector<std::uint32_t> problem_marks, std::optional<ItemReuse> reuse)
     : text_(text),
       tokens_(std::move(tokens)),
-      nodes_(std::move(nodes)),
+      structure_(std::move(structure)),
+      nodes_(structure_->nodes.data()),
       problems_(std::move(problems)),
       problem_marks_(std::move(problem_marks)),
-      reuse_(reuse) {
-  const std::uint32_t root = this->root();
-  for (std::uint32_t child = root; child > 0;) {
-    --child;
-    root_children_.push_back(child);
-    child -= nodes_[child].size - 1;
-  }
-  std::reverse(root_children_.begin(), root_children_.end());
-}
+      reuse_(reuse) {}
 
 void Tree::children(std::uint32_t index, std::vector<std::uint32_t>& out) const {
   out.clear();
@@ -692,7 +707,7 @@ void Tree::children(std::uint32_t index, std::vector<std::uint32_t>& out) const 
 // Post-order: the last child sits right before its parent, and each earlier one `size` nodes before the next.
 void Tree::append_children(std::uint32_t index, std::vector<std::uint32_t>& out) const {
   if (index == root()) {
-    out.insert(out.end(), root_children_.begin(), root_children_.end());
+    out.insert(out.end(), structure_->root_children.begin(), structure_->root_children.end());
     return;
   }
   const std::size_t base = out.size();
@@ -707,9 +722,9 @@ void Tree::append_children(std::uint32_t index, std::vector<std::uint32_t>& out)
 
 std::size_t Tree::memory_bytes() const {
   return tokens_.starts.capacity() * sizeof(std::uint32_t) + tokens_.kinds.capacity() * sizeof(TokenKind) +
-         tokens_.unterminated_comments.capacity() * sizeof(Span) + nodes_.capacity() * sizeof(Node) +
+         tokens_.unterminated_comments.capacity() * sizeof(Span) + structure_->nodes.capacity() * sizeof(Node) +
          problems_.capacity() * sizeof(Problem) +
-         (problem_marks_.capacity() + root_children_.capacity()) * sizeof(std::uint32_t);
+         (problem_marks_.capacity() + structure_->root_children.capacity()) * sizeof(std::uint32_t);
 }
 
 ItemsParse parse_items_from(std::string_view text, const Tokens& tokens, std::uint32_t start, std::uint32_t tokens_hint,

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,7 @@ struct Node {
   std::uint32_t first_token;
   std::uint32_t end_token;
   std::uint32_t size;  // the number of nodes in its subtree, itself included
+  friend bool operator==(const Node&, const Node&) = default;
 };
 
 // How the children of a reparsed tree's root relate to those of the tree it was made from: the first `kept`
@@ -102,12 +104,22 @@ struct ItemReuse {
 
 class Tree {
  public:
+  // The nodes and the root's children, which hold token numbers only: a tree reparsed with as many tokens
+  // and the same nodes (an edit inside a name, a number or a comment) shares them with the tree before.
+  struct Structure {
+    std::vector<Node> nodes;
+    std::vector<std::uint32_t> root_children;  // found once (see root_children())
+  };
+
   Tree(std::string_view text, Tokens tokens, std::vector<Node> nodes, std::vector<Problem> problems,
        std::vector<std::uint32_t> problem_marks, std::optional<ItemReuse> reuse = std::nullopt);
+  Tree(std::string_view text, Tokens tokens, std::shared_ptr<const Structure> structure, std::vector<Problem> problems,
+       std::vector<std::uint32_t> problem_marks, std::optional<ItemReuse> reuse);
 
   std::string_view text() const { return text_; }
   const Tokens& tokens() const { return tokens_; }
-  const std::vector<Node>& nodes() const { return nodes_; }
+  const std::vector<Node>& nodes() const { return structure_->nodes; }
+  const std::shared_ptr<const Structure>& structure() const { return structure_; }
   // In order of span.begin; problems at the same offset in the order the parser met them.
   const std::vector<Problem>& problems() const { return problems_; }
   // For each child of the root, in order, how many problems the parser had reported when it was done with
@@ -116,7 +128,7 @@ class Tree {
   // For a tree made by reparse: how its items relate to those of the tree it was made from.
   const std::optional<ItemReuse>& reuse() const { return reuse_; }
 
-  std::uint32_t root() const { return static_cast<std::uint32_t>(nodes_.size() - 1); }
+  std::uint32_t root() const { return static_cast<std::uint32_t>(structure_->nodes.size() - 1); }
   const Node& node(std::uint32_t index) const { return nodes_[index]; }
   Span span(std::uint32_t index) const {
     return {tokens_.starts[nodes_[index].first_token], tokens_.starts[nodes_[index].end_token]};
@@ -127,7 +139,7 @@ class Tree {
   std::string_view span_text(Span span) const { return text_.substr(span.begin, span.end - span.begin); }
 
   // The root's children (the items of the file and what lies between them), in document order.
-  const std::vector<std::uint32_t>& root_children() const { return root_children_; }
+  const std::vector<std::uint32_t>& root_children() const { return structure_->root_children; }
   // The children of a node, in document order, in `out` (cleared first).
   void children(std::uint32_t index, std::vector<std::uint32_t>& out) const;
   // The same appended to `out`, for walks that keep every level's children on one stack.
@@ -139,13 +151,13 @@ class Tree {
  private:
   std::string_view text_;
   Tokens tokens_;
-  std::vector<Node> nodes_;
+  // The root's children are found once: the walk from one to the next jumps across the whole node array, a
+  // cache miss a step in a large document, and most features start from them.
+  std::shared_ptr<const Structure> structure_;
+  const Node* nodes_;  // structure_'s, which does not move
   std::vector<Problem> problems_;
   std::vector<std::uint32_t> problem_marks_;
   std::optional<ItemReuse> reuse_;
-  // The root's children, found once: the walk from one to the next jumps across the whole node array, a
-  // cache miss a step in a large document, and most features start from them.
-  std::vector<std::uint32_t> root_children_;
 };
 
 // Keeps a view of the text: it must outlive the tree and stay put.
@@ -153,6 +165,8 @@ Tree parse(std::string_view text);
 // The same as parse(text), made from the tree of an earlier version of the text: only the items around what
 // changed are parsed again, the others are copied. `old` and its text are only read during the call.
 Tree reparse(const Tree& old, std::string_view text);
+// The same, with where the texts differ found already.
+Tree reparse(const Tree& old, std::string_view text, const TextEdit& change);
 
 // How `newest` relates to `oldest`, through `middle`: `newer` relates `newest` to `middle`, `older` relates
 // `middle` to `oldest`. What both kept is kept, what both found again is found again.
