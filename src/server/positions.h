@@ -41,6 +41,11 @@ class ForwardPositions {
   explicit ForwardPositions(const Positions& positions) : lines_(positions.lines()), encoding_(positions.encoding()) {}
 
   lsp::Position position(std::size_t offset) {
+    // An offset many lines on (the first one asked, after a stretch known without positions) is searched for.
+    constexpr std::uint32_t kSteps = 8;
+    if (line_ + kSteps < lines_.line_count() && lines_.line_start(line_ + kSteps) <= offset) {
+      line_ = lines_.line_of(offset);
+    }
     while (line_ + 1 < lines_.line_count() && lines_.line_start(line_ + 1) <= offset) ++line_;
     auto at = lines_.position_on(line_, offset, encoding_);
     return {at.line, at.character};

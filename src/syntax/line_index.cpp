@@ -42,8 +42,10 @@ LineIndex::LineIndex(std::string_view text) : text_(text) {
   scan(0, nullptr, 0);
 }
 
-LineIndex::LineIndex(std::string_view text, const LineIndex& before) : text_(text) {
-  const TextEdit edit = text_edit(before.text_, text);
+LineIndex::LineIndex(std::string_view text, const LineIndex& before)
+    : LineIndex(text, before, text_edit(before.text_, text)) {}
+
+LineIndex::LineIndex(std::string_view text, const LineIndex& before, const TextEdit& edit) : text_(text) {
   // The line holding the byte before the first change keeps its start: the terminator before it, "\r\n"
   // or not, lies before the change. Lines before it are the same.
   const std::uint32_t line = edit.prefix == 0 ? 0 : before.line_of(edit.prefix - 1);
@@ -71,11 +73,16 @@ void LineIndex::scan(std::size_t from, const LineIndex* before, std::size_t same
     if (before && start > same_from) {
       const std::size_t old_start = start - shift;
       const std::size_t old_count = before->starts_.size();
-      while (old_line < old_count && before->starts_[old_line] < old_start) ++old_line;
+      old_line =
+          static_cast<std::size_t>(std::lower_bound(before->starts_.begin() + static_cast<std::ptrdiff_t>(old_line),
+                                                    before->starts_.end(), old_start) -
+                                   before->starts_.begin());
       if (old_line < old_count && before->starts_[old_line] == old_start) {
-        for (std::size_t k = old_line; k < old_count; ++k) {
-          starts_.push_back(static_cast<std::uint32_t>(before->starts_[k] + shift));
-        }
+        // Sized first, then a plain loop the compiler vectorizes.
+        const std::size_t at = starts_.size();
+        starts_.resize(at + (old_count - old_line));
+        const auto moved = static_cast<std::uint32_t>(shift);  // modulo 2^32, as the offsets
+        for (std::size_t k = old_line; k < old_count; ++k) starts_[at + k - old_line] = before->starts_[k] + moved;
         ascii_.insert(ascii_.end(), before->ascii_.begin() + static_cast<std::ptrdiff_t>(old_line),
                       before->ascii_.end());
         return true;
