@@ -107,17 +107,24 @@ const Piece& Version::made(std::unique_ptr<Piece> Pieces::*slot, Make&& make, Re
   return *piece;
 }
 
+const syntax::TextEdit& Version::change_from_base() {
+  if (!change_from_base_) change_from_base_ = syntax::text_edit(base_->text_, text_);
+  return *change_from_base_;
+}
+
 const syntax::LineIndex& Version::lines() {
   return made(
       &Pieces::lines, [](Version& version) { return syntax::LineIndex(version.text_); },
-      [](Version& version, const syntax::LineIndex& before) { return syntax::LineIndex(version.text_, before); });
+      [](Version& version, const syntax::LineIndex& before) {
+        return syntax::LineIndex(version.text_, before, version.change_from_base());
+      });
 }
 
 const syntax::Tree& Version::tree() {
   if (pieces_.tree) return *pieces_.tree;
   // From the base's tree when it has one: a base that made only its line starts is not parsed for this.
   if (base_ && base_->pieces_.tree) {
-    pieces_.tree = std::make_unique<syntax::Tree>(syntax::reparse(*base_->pieces_.tree, text_));
+    pieces_.tree = std::make_unique<syntax::Tree>(syntax::reparse(*base_->pieces_.tree, text_, change_from_base()));
   } else {
     pieces_.tree = std::make_unique<syntax::Tree>(syntax::parse(text_));
   }
@@ -152,6 +159,8 @@ const std::vector<syntax::Finding>& Version::findings() {
   return made(
       &Pieces::findings, [](Version& version) { return syntax::check(version.tree(), version.names()); },
       [](Version& version, const std::vector<syntax::Finding>& before) {
+        // An edit that parsed no item again needs no names for its findings.
+        if (auto moved = syntax::check_moved(version.tree(), before)) return std::move(*moved);
         return syntax::check(version.tree(), version.names(), before);
       });
 }

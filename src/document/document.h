@@ -25,6 +25,7 @@
 #include "syntax/line_index.h"
 #include "syntax/names.h"
 #include "syntax/structure.h"
+#include "syntax/text_edit.h"
 #include "syntax/tree.h"
 
 namespace tarnu::document {
@@ -101,11 +102,14 @@ class Version {
   bool holds_pieces() const;
   // Drops the versions before this one that nothing can be made from any more.
   void prune();
+  // Where this text differs from the base's, found once for the tree and the line starts alike.
+  const syntax::TextEdit& change_from_base();
 
   std::string text_;
   std::uint64_t number_;
   Pieces pieces_;
   std::unique_ptr<Version> base_;
+  std::optional<syntax::TextEdit> change_from_base_;
   std::optional<std::uint64_t> tokens_made_from_;
 };
 

@@ -268,12 +268,45 @@ std::vector<Finding> check(const Tree& tree, const Names& names) {
 // names are. With the same items and no missing constant before, a missing constant can only be used in the
 // items parsed again, so that its every use is among them (its fix looks at them all; the parameters it is
 // passed to are looked up in the whole document).
-std::vector<Finding> check(const Tree& tree, const Names& names, const std::vector<Finding>& before) {
+namespace {
+
+bool undeclared_in(const std::vector<Finding>& findings) {
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const Finding& finding) { return finding.code == CheckCode::undeclared_module_constant; });
+}
+
+}  // namespace
+
+std::optional<std::vector<Finding>> check_moved(const Tree& tree, const std::vector<Finding>& before) {
   const auto& reuse = tree.reuse();
-  const bool undeclared_before = std::any_of(before.begin(), before.end(), [](const Finding& finding) {
-    return finding.code == CheckCode::undeclared_module_constant;
-  });
-  if (!reuse || !names.items_as_before() || undeclared_before) return check(tree, names);
+  if (!reuse || reuse->kept != reuse->new_after || reuse->kept != reuse->old_after || undeclared_in(before)) {
+    return std::nullopt;
+  }
+  const auto& children = tree.root_children();
+  // Spans of the items kept end before the first item moved begins, at `moved_from` in the text before.
+  const std::uint32_t moved_from =
+      reuse->new_after < children.size() ? tree.span(children[reuse->new_after]).begin - reuse->byte_shift : UINT32_MAX;
+  const auto moved = [&](Span span) {
+    return span.begin < moved_from ? span : Span{span.begin + reuse->byte_shift, span.end + reuse->byte_shift};
+  };
+  std::vector<Finding> out;
+  out.reserve(before.size());
+  add_problems(tree, out);
+  for (const Finding& finding : before) {
+    if (finding.code != CheckCode::duplicate_definition && finding.code != CheckCode::unused) continue;
+    Finding copy = finding;
+    copy.span = moved(finding.span);
+    if (finding.related) copy.related = moved(*finding.related);
+    out.push_back(std::move(copy));
+  }
+  in_document_order(out);
+  return out;
+}
+
+std::vector<Finding> check(const Tree& tree, const Names& names, const std::vector<Finding>& before) {
+  if (auto moved = check_moved(tree, before)) return std::move(*moved);
+  const auto& reuse = tree.reuse();
+  if (!reuse || !names.items_as_before() || undeclared_in(before)) return check(tree, names);
   const auto& children = tree.root_children();
   const auto size = static_cast<std::uint32_t>(tree.text().size());
   // Findings of the items kept begin before the end of the last one, where the text is as it was; those of

@@ -42,5 +42,9 @@ std::vector<Finding> check(const Tree& tree, const Names& names);
 // The same for a tree that reparse made from the one whose findings are `before`, with names made from that
 // tree's names.
 std::vector<Finding> check(const Tree& tree, const Names& names, const std::vector<Finding>& before);
+// The same without the names, when the reparse parsed no item again (an edit of white space or comments
+// between items): the findings of the names are those before, moved with their items. Nothing when an item
+// was parsed again, or when a module constant was missing before (its finding looks at every use).
+std::optional<std::vector<Finding>> check_moved(const Tree& tree, const std::vector<Finding>& before);
 
 }  // namespace tarnu::syntax

@@ -184,9 +184,14 @@ Tokens lex(std::string_view text) {
 }
 
 Tokens relex(std::string_view old_text, const Tokens& old, std::string_view text, TokenEdit& edit) {
+  return relex(old_text, old, text, text_edit(old_text, text), edit);
+}
+
+Tokens relex(std::string_view old_text, const Tokens& old, std::string_view text, const TextEdit& change,
+             TokenEdit& edit) {
   const std::size_t old_size = old_text.size();
   const std::size_t size = text.size();
-  const auto [prefix, suffix] = text_edit(old_text, text);
+  const auto [prefix, suffix] = change;
 
   // The old tokens that end far enough before the first changed byte were lexed without looking at it.
   const auto ends = old.starts.begin() + 1;

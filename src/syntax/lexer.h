@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "syntax/text_edit.h"
+
 namespace tarnu::syntax {
 
 // Byte offsets [begin, end).
@@ -96,5 +98,8 @@ struct TokenEdit {
 // The tokens of `text`, equal to lex(text), lexed only around what changed since `old_text`, whose tokens
 // are `old`; the rest is copied.
 Tokens relex(std::string_view old_text, const Tokens& old, std::string_view text, TokenEdit& edit);
+// The same, with where the texts differ found already.
+Tokens relex(std::string_view old_text, const Tokens& old, std::string_view text, const TextEdit& change,
+             TokenEdit& edit);
 
 }  // namespace tarnu::syntax

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "syntax/text_edit.h"
+
 namespace tarnu::syntax {
 
 enum class Encoding { utf8, utf16 };
@@ -27,6 +29,8 @@ class LineIndex {
   // The same, made from the index of an earlier version of the text (whose text must still be alive): the
   // lines before the first changed byte and after the last are copied, moved.
   LineIndex(std::string_view text, const LineIndex& before);
+  // The same, with where the texts differ found already.
+  LineIndex(std::string_view text, const LineIndex& before, const TextEdit& change);
 
   // Offsets past the end clamp to the end; an offset inside a character counts as that character's start,
   // and one inside a line's terminator as the line's end.

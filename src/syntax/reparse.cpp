@@ -72,11 +72,13 @@ ItemReuse compose(const ItemReuse& newer, const Tree& newest, const Tree& middle
           .resume = tokens_same_after == 0 ? UINT32_MAX : newest.tokens().size() - tokens_same_after};
 }
 
-Tree reparse(const Tree& old, std::string_view text) {
+Tree reparse(const Tree& old, std::string_view text) { return reparse(old, text, text_edit(old.text(), text)); }
+
+Tree reparse(const Tree& old, std::string_view text, const TextEdit& change) {
   // A comment left open runs to the end of the text and takes the items after it: parse it all.
   if (!old.tokens().unterminated_comments.empty()) return parse(text);
   TokenEdit edit;
-  Tokens tokens = relex(old.text(), old.tokens(), text, edit);
+  Tokens tokens = relex(old.text(), old.tokens(), text, change, edit);
   if (!tokens.unterminated_comments.empty()) return parse_tokens(text, std::move(tokens));
 
   // The items before the edit whose parse looked at none of the changed tokens are kept as they are.
@@ -135,19 +137,22 @@ Tree reparse(const Tree& old, std::string_view text) {
   std::stable_sort(middle_problems.begin(), middle_problems.end(), by_start);
   const std::uint32_t middle_end = problems_kept + static_cast<std::uint32_t>(middle_problems.size());
 
+  // As many tokens as before, and the items parsed again as they were (typing inside a name, a number or a
+  // comment): the nodes, which hold token numbers only, are those of the tree before.
+  const bool resumed = resumed_at != UINT32_MAX;
+  const std::uint32_t nodes_after = !resumed ? old.root() : moved_from == 0 ? 0 : items[moved_from - 1] + 1;
+  const bool same_nodes = token_shift == 0 && middle.size() == nodes_after - nodes_kept &&
+                          std::equal(middle.begin(), middle.end(), old.nodes().begin() + nodes_kept);
   std::vector<Node> nodes;
   std::vector<Problem> problems(old.problems().begin(), old.problems().begin() + problems_kept);
   problems.insert(problems.end(), middle_problems.begin(), middle_problems.end());
   std::vector<std::uint32_t> marks(old.problem_marks().begin(), old.problem_marks().begin() + kept);
   for (const std::uint32_t mark : parsed.marks) marks.push_back(problems_kept + mark);
-  const bool resumed = resumed_at != UINT32_MAX;
-  const std::uint32_t nodes_after = !resumed ? old.root() : moved_from == 0 ? 0 : items[moved_from - 1] + 1;
-  nodes.reserve(nodes_kept + middle.size() + (old.root() - nodes_after) + 1);
-  nodes.assign(old.nodes().begin(), old.nodes().begin() + nodes_kept);
-  nodes.insert(nodes.end(), middle.begin(), middle.end());
-  if (resumed) {
+  if (!same_nodes) {
+    nodes.reserve(nodes_kept + middle.size() + (old.root() - nodes_after) + 1);
+    nodes.assign(old.nodes().begin(), old.nodes().begin() + nodes_kept);
+    nodes.insert(nodes.end(), middle.begin(), middle.end());
     if (token_shift == 0) {
-      // As many tokens as before (typing inside a name, a number or a comment): the nodes after are the same.
       nodes.insert(nodes.end(), old.nodes().begin() + nodes_after, old.nodes().begin() + old.root());
     } else {
       const std::size_t at = nodes.size();
@@ -163,6 +168,9 @@ Tree reparse(const Tree& old, std::string_view text) {
         moved[n] = node;
       }
     }
+    nodes.push_back({NodeKind::file, 0, tokens.size(), static_cast<std::uint32_t>(nodes.size() + 1)});
+  }
+  if (resumed) {
     const auto byte_shift = static_cast<std::uint32_t>(edit.shift);
     const std::uint32_t old_mark = moved_from == 0 ? 0 : old.problem_marks()[moved_from - 1];
     for (std::size_t p = old_mark; p < old.problems().size(); ++p) {
@@ -175,7 +183,6 @@ Tree reparse(const Tree& old, std::string_view text) {
       marks.push_back(old.problem_marks()[m] - old_mark + middle_end);
     }
   }
-  nodes.push_back({NodeKind::file, 0, tokens.size(), static_cast<std::uint32_t>(nodes.size() + 1)});
   fit(tokens.starts);
   fit(tokens.kinds);
   const std::size_t items_after = resumed ? items.size() - moved_from : 0;
@@ -186,6 +193,7 @@ Tree reparse(const Tree& old, std::string_view text) {
                         .byte_shift = static_cast<std::uint32_t>(edit.shift),
                         .start = start,
                         .resume = resumed_at};
+  if (same_nodes) return Tree(text, std::move(tokens), old.structure(), std::move(problems), std::move(marks), reuse);
   return Tree(text, std::move(tokens), std::move(nodes), std::move(problems), std::move(marks), reuse);
 }
 

@@ -153,6 +153,12 @@ TEST(ReparseTest, AnEditOfACommentBetweenItemsParsesNoItem) {
   EXPECT_EQ(next_tree.reuse()->kept, 1u);
   EXPECT_EQ(next_tree.reuse()->new_after, 1u);
   EXPECT_EQ(next_tree.reuse()->old_after, 1u);
+  // As many tokens, and the same nodes: shared, as is the case of an item parsed again to the same shape.
+  EXPECT_EQ(next_tree.structure(), tree.structure());
+  const std::string typed = edited(next, next.find("{ x }") + 3, 0, "y");
+  const Tree typed_tree = reparse(next_tree, typed);
+  EXPECT_EQ(difference(typed_tree, parse(typed)), "");
+  EXPECT_EQ(typed_tree.structure(), tree.structure());
 
   const Edit edits[] = {
       {" fn g", 0, "/* x */"},  // "fn f // a\n fn g() {}\n": `fn f` takes no parameters before an item on a new line
@@ -165,6 +171,19 @@ TEST(ReparseTest, AnEditOfACommentBetweenItemsParsesNoItem) {
     const std::string changed = edited(texts[i], texts[i].find(edits[i].anchor), edits[i].erase, edits[i].insert);
     EXPECT_EQ(difference(reparse(parse(texts[i]), changed), parse(changed)), "") << changed;
   }
+}
+
+// An edit of a comment between items parses none of them again: the findings of the names are those before,
+// moved, without the names; a definition repeated after the edit still points at the first one, before it.
+TEST(ReparseTest, FindingsOfAnEditBetweenItemsAreMovedWithTheirItems) {
+  const std::string text = "fn f() {}\n// note\nfn f(a: u8) {}\n";
+  const Tree tree = parse(text);
+  const std::vector<Finding> findings = check(tree, Names(tree));
+  const std::string next = edited(text, text.find("note"), 4, "a longer note");
+  const Tree next_tree = reparse(tree, next);
+  const auto moved = check_moved(next_tree, findings);
+  ASSERT_TRUE(moved.has_value());
+  EXPECT_EQ(described(*moved), described(check(next_tree, Names(next_tree))));
 }
 
 // Names taken from the version before for the items after an edit are those resolved afresh, the parameters
