@@ -6,6 +6,7 @@
 #include "syntax/name_hash.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -289,17 +290,24 @@ std::optional<std::vector<Finding>> check_moved(const Tree& tree, const std::vec
   const auto moved = [&](Span span) {
     return span.begin < moved_from ? span : Span{span.begin + reuse->byte_shift, span.end + reuse->byte_shift};
   };
+  // Both lists are in document order already: merged, the problems first where they begin together, as
+  // in_document_order leaves them.
+  std::vector<Finding> problems;
+  add_problems(tree, problems);
   std::vector<Finding> out;
-  out.reserve(before.size());
-  add_problems(tree, out);
+  out.reserve(before.size() + problems.size());
+  auto problem = problems.begin();
   for (const Finding& finding : before) {
     if (finding.code != CheckCode::duplicate_definition && finding.code != CheckCode::unused) continue;
+    const Span span = moved(finding.span);
+    for (; problem != problems.end() && problem->span.begin <= span.begin; ++problem)
+      out.push_back(std::move(*problem));
     Finding copy = finding;
-    copy.span = moved(finding.span);
+    copy.span = span;
     if (finding.related) copy.related = moved(*finding.related);
     out.push_back(std::move(copy));
   }
-  in_document_order(out);
+  std::move(problem, problems.end(), std::back_inserter(out));
   return out;
 }
 
