@@ -1,7 +1,7 @@
 // Reparsing an edited text from the tree of the version before: the lexer resumes where an old token started
-// in the unchanged end (see relex), the parser where an old item ended in unchanged tokens; what lies
-// before and after is copied, moved. Between two items of the file the parser's state is only where the
-// last one ended, which is what makes such a point safe to resume from.
+// in the unchanged end (see relex), the parser where an old item ended, or began, in unchanged tokens; what
+// lies before and after is copied, moved. Between two items of the file the parser's state is only where
+// the last one ended, which is what makes such a point safe to resume from.
 #include <algorithm>
 
 #include "syntax/item_parse.h"
