@@ -85,6 +85,15 @@ class PartRuns {
     end_ = part + 1;
     return to_.size() + (end_ - first_) - 1;
   }
+  // Parts [first, end) of `from`, after those copied so far.
+  void copy(std::size_t first, std::size_t end) {
+    if (first == end) return;
+    if (first != end_ || first_ == end_) {
+      flush();
+      first_ = first;
+    }
+    end_ = end;
+  }
   void flush() {
     if (first_ != end_) to_.copy(from_, first_, end_);
     first_ = end_ = 0;

@@ -51,8 +51,15 @@ struct WrittenFolds final : document::Derived {
     bool open_ended = false;
   };
   std::vector<Stretch> stretches;
-  lsp::ArrayParts parts;  // one per stretch
-  std::size_t lines = 0;  // of the text written for
+  lsp::ArrayParts parts;                  // one per stretch
+  std::size_t lines = 0;                  // of the text written for
+  std::vector<std::uint32_t> open_ended;  // the stretches with a fold that runs to the end of the text, in order
+
+  // Whether none of the stretches [first, end) is open-ended.
+  bool closed_between(std::uint32_t first, std::uint32_t end) const {
+    const auto at = std::lower_bound(open_ended.begin(), open_ended.end(), first);
+    return at == open_ended.end() || *at >= end;
+  }
 };
 
 // The index in the tree the reparse began from of stretch `index` of `children` root children, when it is
@@ -107,6 +114,29 @@ WrittenFolds write_folds(const syntax::Tree& tree, const Positions& at, bool lin
         if (last_reused) {
           copied->copy(old);
           out.stretches.push_back({.start = was->start, .begin = begin, .line_comment = was->line_comment});
+          // Kept, and so are the stretches after it up to the edit (none of them open-ended): they are copied
+          // in one go.
+          if (index + 1 < earlier.reuse.kept && earlier.reuse.kept <= before->stretches.size() &&
+              before->closed_between(index + 1, earlier.reuse.kept)) {
+            out.stretches.insert(out.stretches.end(), before->stretches.begin() + index + 1,
+                                 before->stretches.begin() + earlier.reuse.kept);
+            copied->copy(index + 1, earlier.reuse.kept);
+            index = earlier.reuse.kept - 1;
+            continue;
+          }
+          // Moved, and so is every stretch after it (none of them open-ended): they are copied in one go.
+          const auto old_end = static_cast<std::uint32_t>(before->stretches.size());
+          if (index > earlier.reuse.new_after && old + (children.size() - index) + 1 == old_end &&
+              before->closed_between(old, old_end)) {
+            for (std::uint32_t moved = old + 1; moved < old_end; ++moved) {
+              const WrittenFolds::Stretch& after = before->stretches[moved];
+              out.stretches.push_back({.start = after.start,
+                                       .begin = after.begin + earlier.reuse.byte_shift,
+                                       .line_comment = after.line_comment});
+            }
+            copied->copy(old + 1, old_end);
+            break;
+          }
           continue;
         }
       }
@@ -133,7 +163,10 @@ WrittenFolds write_folds(const syntax::Tree& tree, const Positions& at, bool lin
       const auto size = static_cast<std::uint32_t>(tree.text().size());
       syntax::folds_in(tree, first_node, end_node, first_token, end_token, folds);
       for (const auto& fold : folds) {
-        if (fold.delimited && fold.span.end == size) stretch.open_ended = true;
+        if (fold.delimited && fold.span.end == size && !stretch.open_ended) {
+          stretch.open_ended = true;
+          out.open_ended.push_back(index);
+        }
         add_range(fold, tree.text(), at, line_folding_only, ranges);
       }
       if (copied) copied->flush();

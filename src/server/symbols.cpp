@@ -77,8 +77,18 @@ WrittenOutline write_outline(const syntax::Tree& tree, const Positions& position
   const std::size_t same_from = before ? same_positions_from(positions.lines(), before->lines, tree, reuse) : SIZE_MAX;
   ForwardPositions at(positions);
   std::optional<lsp::PartRuns> copied;
-  if (before) copied.emplace(out.parts, before->parts);
-  for (std::uint32_t index = 0; index < children.size(); ++index) {
+  std::uint32_t index = 0;
+  if (before) {
+    copied.emplace(out.parts, before->parts);
+    // The items kept before the edit are as they were, and so are their parts, the first ones.
+    index = std::min<std::uint32_t>(reuse.kept, static_cast<std::uint32_t>(before->items.size()));
+    out.items.assign(before->items.begin(), before->items.begin() + index);
+    const auto with_part = std::find_if(out.items.rbegin(), out.items.rend(), [](const WrittenOutline::Item& item) {
+      return item.part != WrittenOutline::kNoPart;
+    });
+    if (with_part != out.items.rend()) copied->copy(0, with_part->part + 1);
+  }
+  for (; index < children.size(); ++index) {
     const auto old = before ? reuse.old_child(index) : std::nullopt;
     const WrittenOutline::Item* was = old && *old < before->items.size() ? &before->items[*old] : nullptr;
     if (was) {
@@ -88,6 +98,16 @@ WrittenOutline write_outline(const syntax::Tree& tree, const Positions& position
         WrittenOutline::Item written{.start = was->start, .begin = begin};
         if (was->part != WrittenOutline::kNoPart) written.part = static_cast<std::uint32_t>(copied->copy(was->part));
         out.items.push_back(written);
+        // Moved, and so is every item after it, each past the same point: they are copied in one go.
+        if (index >= reuse.new_after && *old + (children.size() - index) == before->items.size()) {
+          for (std::size_t moved = *old + 1; moved < before->items.size(); ++moved) {
+            const WrittenOutline::Item& after = before->items[moved];
+            WrittenOutline::Item copy{.start = after.start, .begin = after.begin + reuse.byte_shift};
+            if (after.part != WrittenOutline::kNoPart) copy.part = static_cast<std::uint32_t>(copied->copy(after.part));
+            out.items.push_back(copy);
+          }
+          break;
+        }
         continue;
       }
     }

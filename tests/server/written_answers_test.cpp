@@ -214,6 +214,10 @@ TEST(WrittenAnswersTest, SameAsFromScratchAfterEditsBetweenItems) {
   // More deleted before an item on the same line than there is after its start: it moves back past where
   // the next line started before.
   edit("a_rather_long_name_here", "x");
+  // A long comment typed between items moves all those after it; then a line added right before one of them
+  // moves it a line down: where each starts must have moved with the first edit.
+  edit("// three", "// three" + std::string(200, 'x'));
+  edit("*/\nconst C", "*/\n\nconst C");
   expect_same_as_from_scratch(kHierarchical, versions, "between items");
 }
 
