@@ -228,12 +228,12 @@ Tokens relex(std::string_view old_text, const Tokens& old, std::string_view text
   }
   edit.new_end = tokens.size();
   const auto shift = static_cast<std::uint32_t>(edit.shift);  // modulo 2^32: the sums come out right
-  // Sized first, then a plain loop the compiler vectorizes: a push_back per token was most of an edit's cost.
+  // Copied whole, then moved in place by a plain loop the compiler vectorizes: a push_back per token was most
+  // of an edit's cost, and a resize would first fill the room with zeros.
   const std::size_t at = tokens.starts.size();
-  tokens.starts.resize(at + (old.size() + 1 - edit.old_end));
+  tokens.starts.insert(tokens.starts.end(), old.starts.begin() + edit.old_end, old.starts.end());
   std::uint32_t* moved = tokens.starts.data() + at;
-  const std::uint32_t* from = old.starts.data() + edit.old_end;
-  for (std::size_t t = 0, count = old.size() + 1 - edit.old_end; t < count; ++t) moved[t] = from[t] + shift;
+  for (std::size_t t = 0, count = tokens.starts.size() - at; t < count; ++t) moved[t] += shift;
   tokens.kinds.insert(tokens.kinds.end(), old.kinds.begin() + edit.old_end, old.kinds.end());
   for (const Span& comment : old.unterminated_comments) {
     if (comment.begin >= old.starts[edit.old_end]) {

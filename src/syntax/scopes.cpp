@@ -57,6 +57,10 @@ void collect_items(const Tree& tree, std::uint32_t child, std::vector<Binding>& 
 const std::vector<Binding>& Scopes::items() {
   if (collected_) return items_;
   collected_ = true;
+  if (make_items_) {
+    items_ = make_items_();
+    return items_;
+  }
   const auto& children = tree_.root_children();
   items_.reserve(children.size() + 16);
   for (const std::uint32_t child : children) collect_items(tree_, child, items_);

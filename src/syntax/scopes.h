@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,8 @@ class Scopes {
     items_ = std::move(items);
     collected_ = true;
   }
+  // The same, made by `make` on the first lookup of one instead of collected from the tree.
+  void set_items(std::function<std::vector<Binding>()> make) { make_items_ = std::move(make); }
   // Looks the items up in `index`, made for items the same as these.
   void share_items(std::shared_ptr<const ItemIndex> index) { index_ = std::move(index); }
   // The index of the items, made for the lookups so far; null when nothing was looked up.
@@ -74,6 +77,7 @@ class Scopes {
   const Tree& tree_;
   std::vector<Binding> items_;  // in document order, once collected
   bool collected_ = false;
+  std::function<std::vector<Binding>()> make_items_;
   // Every local in scope, innermost last; each remembers the one it shadows, and `innermost_` (by the name's
   // number) gives the newest of each name, so that a lookup costs the same however many locals there are.
   struct Local {

@@ -110,11 +110,14 @@ class Walk {
           {{old.name.begin + reuse.byte_shift, old.name.end + reuse.byte_shift}, old.token + token_shift, old.kind});
     }
     set.item_ends.insert(set.item_ends.end(), before.item_ends.begin() + reuse.old_after, before.item_ends.end());
-    // The scopes' items, without collecting them from the tree again.
-    std::vector<Binding> items;
-    items.reserve(set.items.size());
-    for (const SemanticTokenSet::Item& item : set.items) items.push_back(binding_of(item));
-    scopes_.set_items(std::move(items));
+    // The scopes' items, without collecting them from the tree again, once one is looked up (`set` stays
+    // put until the walk is done).
+    scopes_.set_items([this, &set] {
+      std::vector<Binding> items;
+      items.reserve(set.items.size());
+      for (const SemanticTokenSet::Item& item : set.items) items.push_back(binding_of(item));
+      return items;
+    });
     return true;
   }
 
