@@ -95,10 +95,11 @@ const Piece& Version::made(std::unique_ptr<Piece> Pieces::*slot, Make&& make, Re
   auto& piece = pieces_.*slot;
   if (piece) return *piece;
   if (base_can([slot](const Version& version) { return version.pieces_.*slot != nullptr; })) {
-    // The base's piece, made through the versions before it if need be, is used up by this one.
+    // The base's piece, made through the versions before it if need be, is used up by this one: a remake
+    // may take from it what it keeps.
     Version& base = *base_;
-    const Piece& before = base.made(slot, make, remake);
-    piece = std::make_unique<Piece>(remake(*this, before));
+    base.made(slot, make, remake);
+    piece = std::make_unique<Piece>(remake(*this, *(base.pieces_.*slot)));
     (base.pieces_.*slot).reset();
     prune();
   } else {
@@ -158,9 +159,10 @@ const syntax::SemanticTokenSet& Version::semantic_tokens() {
 const std::vector<syntax::Finding>& Version::findings() {
   return made(
       &Pieces::findings, [](Version& version) { return syntax::check(version.tree(), version.names()); },
-      [](Version& version, const std::vector<syntax::Finding>& before) {
-        // An edit that parsed no item again needs no names for its findings.
-        if (auto moved = syntax::check_moved(version.tree(), before)) return std::move(*moved);
+      [](Version& version, std::vector<syntax::Finding>& before) {
+        // An edit that parsed no item again needs no names for its findings, and takes the texts of those
+        // before, which go with the base.
+        if (auto moved = syntax::check_moved(version.tree(), std::move(before))) return std::move(*moved);
         return syntax::check(version.tree(), version.names(), before);
       });
 }

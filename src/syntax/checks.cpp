@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace tarnu::syntax {
@@ -278,7 +279,11 @@ bool undeclared_in(const std::vector<Finding>& findings) {
 
 }  // namespace
 
-std::optional<std::vector<Finding>> check_moved(const Tree& tree, const std::vector<Finding>& before) {
+namespace {
+
+// check_moved, copying the findings before or, when they are not const, taking their texts.
+template <class Findings> std::optional<std::vector<Finding>> moved_findings(const Tree& tree, Findings& before) {
+  using Taken = std::conditional_t<std::is_const_v<Findings>, const Finding&, Finding&&>;
   const auto& reuse = tree.reuse();
   if (!reuse || reuse->kept != reuse->new_after || reuse->kept != reuse->old_after || undeclared_in(before)) {
     return std::nullopt;
@@ -297,18 +302,28 @@ std::optional<std::vector<Finding>> check_moved(const Tree& tree, const std::vec
   std::vector<Finding> out;
   out.reserve(before.size() + problems.size());
   auto problem = problems.begin();
-  for (const Finding& finding : before) {
+  for (auto& finding : before) {
     if (finding.code != CheckCode::duplicate_definition && finding.code != CheckCode::unused) continue;
     const Span span = moved(finding.span);
     for (; problem != problems.end() && problem->span.begin <= span.begin; ++problem)
       out.push_back(std::move(*problem));
-    Finding copy = finding;
+    Finding copy = static_cast<Taken>(finding);
     copy.span = span;
-    if (finding.related) copy.related = moved(*finding.related);
+    if (copy.related) copy.related = moved(*copy.related);
     out.push_back(std::move(copy));
   }
   std::move(problem, problems.end(), std::back_inserter(out));
   return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<Finding>> check_moved(const Tree& tree, const std::vector<Finding>& before) {
+  return moved_findings(tree, before);
+}
+
+std::optional<std::vector<Finding>> check_moved(const Tree& tree, std::vector<Finding>&& before) {
+  return moved_findings(tree, before);
 }
 
 std::vector<Finding> check(const Tree& tree, const Names& names, const std::vector<Finding>& before) {

@@ -46,5 +46,7 @@ std::vector<Finding> check(const Tree& tree, const Names& names, const std::vect
 // between items): the findings of the names are those before, moved with their items. Nothing when an item
 // was parsed again, or when a module constant was missing before (its finding looks at every use).
 std::optional<std::vector<Finding>> check_moved(const Tree& tree, const std::vector<Finding>& before);
+// The same taking the texts of the findings before, which are left empty when it gives findings.
+std::optional<std::vector<Finding>> check_moved(const Tree& tree, std::vector<Finding>&& before);
 
 }  // namespace tarnu::syntax
