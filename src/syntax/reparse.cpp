@@ -83,8 +83,12 @@ Tree reparse(const Tree& old, std::string_view text, const TextEdit& change) {
 
   // The items before the edit whose parse looked at none of the changed tokens are kept as they are.
   const std::vector<std::uint32_t>& items = old.root_children();
-  std::size_t kept = 0;
-  while (kept < items.size() && lookahead_end(old.tokens(), old.node(items[kept]).end_token) <= edit.first) ++kept;
+  // (Searched for: items come in order, and so do where their parses stopped looking.)
+  std::size_t kept = static_cast<std::size_t>(
+      std::partition_point(
+          items.begin(), items.end(),
+          [&](std::uint32_t item) { return lookahead_end(old.tokens(), old.node(item).end_token) <= edit.first; }) -
+      items.begin());
   // So is the one whose parse looked past an edit of white space and comments only (typing in a comment
   // between two items), when what it looked at is as it was.
   if (all_trivia(old.tokens(), edit.first, edit.old_end) && all_trivia(tokens, edit.first, edit.new_end)) {
