@@ -1,6 +1,7 @@
 // Diagnostics: facts about the text that no valid contract has (syntax/checks.h), pushed after every open
 // and change, or pulled by clients that ask for them; and the quick fixes that remove them.
 #include <algorithm>
+#include <memory>
 
 #include <asio/post.hpp>
 #include <asio/this_coro.hpp>
@@ -61,6 +62,22 @@ std::vector<Reported> reported(const std::vector<const syntax::Finding*>& found,
   return out;
 }
 
+// Whether `found`, at `at`, reads as `earlier` does: compared one by one, without making the Reported.
+bool reads_as(const std::vector<Reported>& earlier, const std::vector<const syntax::Finding*>& found,
+              const Positions& at) {
+  if (earlier.size() != found.size()) return false;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const Reported& was = earlier[i];
+    const syntax::Finding& finding = *found[i];
+    if (was.code != finding.code || was.message != finding.message || was.related_message != finding.related_message ||
+        was.related.has_value() != finding.related.has_value() || was.range != at.range(finding.span) ||
+        (finding.related && *was.related != at.range(*finding.related))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::vector<lsp::Diagnostic> diagnostics_of(const std::vector<Reported>& found, const lsp::DocumentUri& uri) {
   std::vector<lsp::Diagnostic> diagnostics;
   diagnostics.reserve(found.size());
@@ -82,10 +99,10 @@ std::vector<lsp::Diagnostic> diagnostics_of(const std::vector<Reported>& found, 
 
 // The diagnostics as published for one version: their written array, and what it was written from (a copy:
 // the version's findings go once the next version's are made from them). A later version whose findings read
-// the same, each at the same lines and characters, sends the same text without making and writing the
-// diagnostics again: typing mostly leaves them so.
+// the same, each at the same lines and characters, sends the same text and shares the copy, without making
+// and writing the diagnostics again: typing mostly leaves them so.
 struct PublishedDiagnostics final : document::Derived {
-  std::vector<Reported> found;
+  std::shared_ptr<const std::vector<Reported>> found;  // shared by the versions that read the same
   lsp::Written<std::vector<lsp::Diagnostic>> written;
 };
 
@@ -120,10 +137,15 @@ asio::awaitable<void> Backend::publish_diagnostics(std::string uri, std::uint64_
     written = document
                   ->derived<PublishedDiagnostics>([&](document::Version& at, const auto& earlier) {
                     PublishedDiagnostics out;
-                    out.found = reported(findings(at), positions(at));
-                    out.written = earlier.piece && earlier.piece->found == out.found
-                                      ? earlier.piece->written
-                                      : lsp::written(diagnostics_of(out.found, target));
+                    const auto found = findings(at);
+                    const Positions positions_of = positions(at);
+                    if (earlier.piece && reads_as(*earlier.piece->found, found, positions_of)) {
+                      out.found = earlier.piece->found;
+                      out.written = earlier.piece->written;
+                    } else {
+                      out.found = std::make_shared<const std::vector<Reported>>(reported(found, positions_of));
+                      out.written = lsp::written(diagnostics_of(*out.found, target));
+                    }
                     return out;
                   })
                   .written;

@@ -239,6 +239,8 @@ TEST(WrittenAnswersTest, SameAsFromScratchWhenAnswersAreAskedInTurn) {
 TEST(WrittenAnswersTest, DiagnosticsAfterRandomEditsAreThoseOfTheText) {
   std::mt19937 random(7);
   for (const char* name : kExamples) expect_same_diagnostics_as_from_scratch(randomly_edited(name, random), name);
+  // A name never used renamed in place: the diagnostic stays where it was and says another name.
+  expect_same_diagnostics_as_from_scratch({"fn f() { let a: u8 = 1; }\n", "fn f() { let b: u8 = 1; }\n"}, "renamed");
 }
 
 }  // namespace
