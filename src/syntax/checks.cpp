@@ -245,6 +245,22 @@ void add_unused(const Tree& tree, const Names& names, const Names::ChildNames& c
   }
 }
 
+bool undeclared_in(const std::vector<Finding>& findings) {
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const Finding& finding) { return finding.code == CheckCode::undeclared_module_constant; });
+}
+
+// A finding of an item that a reparse kept or moved, where it is now: its spans at or past `moved_from` (an
+// offset of the text before, where the first item moved began) moved by `shift`, the others as they were.
+Finding moved_with_items(Finding finding, std::uint32_t moved_from, std::uint32_t shift) {
+  const auto moved = [&](Span span) {
+    return span.begin < moved_from ? span : Span{span.begin + shift, span.end + shift};
+  };
+  finding.span = moved(finding.span);
+  if (finding.related) finding.related = moved(*finding.related);
+  return finding;
+}
+
 void in_document_order(std::vector<Finding>& out) {
   std::stable_sort(out.begin(), out.end(),
                    [](const Finding& a, const Finding& b) { return a.span.begin < b.span.begin; });
@@ -264,21 +280,6 @@ std::vector<Finding> check(const Tree& tree, const Names& names) {
   return out;
 }
 
-// Problems cost little to find again, and so do the definitions known to the whole document. What lies
-// inside one item (names defined twice in one container, names never used, module constants used but not
-// declared) is looked for only in the items parsed again: in the others it is what it was, moved, as their
-// names are. With the same items and no missing constant before, a missing constant can only be used in the
-// items parsed again, so that its every use is among them (its fix looks at them all; the parameters it is
-// passed to are looked up in the whole document).
-namespace {
-
-bool undeclared_in(const std::vector<Finding>& findings) {
-  return std::any_of(findings.begin(), findings.end(),
-                     [](const Finding& finding) { return finding.code == CheckCode::undeclared_module_constant; });
-}
-
-}  // namespace
-
 namespace {
 
 // check_moved, copying the findings before or, when they are not const, taking their texts.
@@ -292,9 +293,6 @@ template <class Findings> std::optional<std::vector<Finding>> moved_findings(con
   // Spans of the items kept end before the first item moved begins, at `moved_from` in the text before.
   const std::uint32_t moved_from =
       reuse->new_after < children.size() ? tree.span(children[reuse->new_after]).begin - reuse->byte_shift : UINT32_MAX;
-  const auto moved = [&](Span span) {
-    return span.begin < moved_from ? span : Span{span.begin + reuse->byte_shift, span.end + reuse->byte_shift};
-  };
   // Both lists are in document order already: merged, the problems first where they begin together, as
   // in_document_order leaves them.
   std::vector<Finding> problems;
@@ -304,13 +302,10 @@ template <class Findings> std::optional<std::vector<Finding>> moved_findings(con
   auto problem = problems.begin();
   for (auto& finding : before) {
     if (finding.code != CheckCode::duplicate_definition && finding.code != CheckCode::unused) continue;
-    const Span span = moved(finding.span);
-    for (; problem != problems.end() && problem->span.begin <= span.begin; ++problem)
+    Finding moved = moved_with_items(static_cast<Taken>(finding), moved_from, reuse->byte_shift);
+    for (; problem != problems.end() && problem->span.begin <= moved.span.begin; ++problem)
       out.push_back(std::move(*problem));
-    Finding copy = static_cast<Taken>(finding);
-    copy.span = span;
-    if (copy.related) copy.related = moved(*copy.related);
-    out.push_back(std::move(copy));
+    out.push_back(std::move(moved));
   }
   std::move(problem, problems.end(), std::back_inserter(out));
   return out;
@@ -326,6 +321,12 @@ std::optional<std::vector<Finding>> check_moved(const Tree& tree, std::vector<Fi
   return moved_findings(tree, before);
 }
 
+// Problems cost little to find again, and so do the definitions known to the whole document. What lies
+// inside one item (names defined twice in one container, names never used, module constants used but not
+// declared) is looked for only in the items parsed again: in the others it is what it was, moved, as their
+// names are. With the same items and no missing constant before, a missing constant can only be used in the
+// items parsed again, so that its every use is among them (its fix looks at them all; the parameters it is
+// passed to are looked up in the whole document).
 std::vector<Finding> check(const Tree& tree, const Names& names, const std::vector<Finding>& before) {
   if (auto moved = check_moved(tree, before)) return std::move(*moved);
   const auto& reuse = tree.reuse();
@@ -349,15 +350,8 @@ std::vector<Finding> check(const Tree& tree, const Names& names, const std::vect
   const auto add_before = [&](CheckCode code, auto&& still) {
     for (const Finding& finding : before) {
       if (finding.code != code) continue;
-      const bool kept = finding.span.begin < kept_end;
-      if (!kept && finding.span.begin < old_end) continue;
-      Finding moved = finding;
-      if (!kept) {
-        moved.span = {finding.span.begin + reuse->byte_shift, finding.span.end + reuse->byte_shift};
-        if (moved.related) {
-          moved.related = Span{finding.related->begin + reuse->byte_shift, finding.related->end + reuse->byte_shift};
-        }
-      }
+      if (finding.span.begin >= kept_end && finding.span.begin < old_end) continue;  // in an item parsed again
+      Finding moved = moved_with_items(finding, old_end, reuse->byte_shift);
       if (still(moved)) out.push_back(std::move(moved));
     }
   };

@@ -43,8 +43,7 @@ void SemanticTokenRuns::append(const SemanticTokenRuns& other, std::uint32_t fir
   if (first >= end) return;
   for (std::size_t r = other.run_of(first); r < other.runs_.size() && other.runs_[r].first < end; ++r) {
     const Run& run = other.runs_[r];
-    const std::uint32_t from = run.begin + (first > run.first ? first - run.first : 0);
-    const std::uint32_t to = std::min(run.end, run.begin + (end - run.first));
+    const auto [from, to] = slice(run, first, end);
     runs_.push_back({run.list, from, to, run.shift + shift, size_});
     size_ += to - from;
   }

@@ -2,7 +2,6 @@
 // enclosing ranges at an offset and the semantic tokens. All spans are byte spans of the tree's text.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -129,6 +128,15 @@ class SemanticTokenRuns {
     std::uint32_t first;  // the index of the run's first token in the whole
   };
   std::size_t run_of(std::uint32_t index) const;
+  // Where in its list `run` holds the tokens of [first, end) that it holds: [from, to).
+  struct Slice {
+    std::uint32_t from;
+    std::uint32_t to;
+  };
+  static Slice slice(const Run& run, std::uint32_t first, std::uint32_t end) {
+    const std::uint32_t last = run.begin + (end - run.first);
+    return {run.begin + (first > run.first ? first - run.first : 0), last < run.end ? last : run.end};
+  }
 
   std::vector<Run> runs_;
   std::uint32_t size_ = 0;
@@ -138,8 +146,7 @@ template <class Visit> void SemanticTokenRuns::for_each(std::uint32_t first, std
   if (first >= end) return;
   for (std::size_t r = run_of(first); r < runs_.size() && runs_[r].first < end; ++r) {
     const Run& run = runs_[r];
-    const std::uint32_t from = run.begin + (first > run.first ? first - run.first : 0);
-    const std::uint32_t to = std::min(run.end, run.begin + (end - run.first));
+    const auto [from, to] = slice(run, first, end);
     const SemanticToken* token = run.list->data() + from;
     for (const SemanticToken* stop = run.list->data() + to; token != stop; ++token) {
       visit(SemanticToken{{token->span.begin + run.shift, token->span.end + run.shift}, token->type, token->modifiers});
